@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// Bounds on outside input (impulse files and saved blobs), so that a damaged or hostile file fails the
+// load instead of allocating gigabytes. 2^23 frames is over three minutes at 44.1 kHz.
+namespace ImpulseLimits
+{
+constexpr int64_t kMaxFrames = int64_t(1) << 23;
+// Rates outside this range cannot be a real recording; below 1 Hz the step would divide by zero.
+constexpr double kMinSampleRate = 1.0;
+constexpr double kMaxSampleRate = 10000000.0;
+} // namespace ImpulseLimits
