@@ -4,13 +4,15 @@
 #include <cstring>
 #include <new>
 
-bool CChunkCopy::is(const char* fourcc) const { return std::memcmp(id, fourcc, 4) == 0; }
+bool CChunkCopy::is(const char* fourcc) const
+{
+    return std::memcmp(id, fourcc, 4) == 0;
+}
 
 const CChunkCopy* CChunkList::find(const char* fourcc) const
 {
     for (const CChunkCopy& c : chunks)
-        if (c.is(fourcc))
-            return &c;
+        if (c.is(fourcc)) return &c;
     return nullptr;
 }
 
@@ -37,13 +39,14 @@ namespace ChunkBytes
 int64_t remainingInFile(FILE* file)
 {
     const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
     const long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, here, SEEK_SET) != 0)
-        return -1;
+    if (end < 0 || std::fseek(file, here, SEEK_SET) != 0) return -1;
     return int64_t(end) - int64_t(here);
 }
 
-float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
+float finiteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
 } // namespace ChunkBytes

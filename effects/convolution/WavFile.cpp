@@ -1,6 +1,6 @@
 #include "effects/convolution/WavFile.h"
 
-#include "effects/convolution/FileNames.h"
+#include "core/files/FileIO.h"
 #include "effects/convolution/ImpulseLimits.h"
 
 #include <bit>
@@ -19,8 +19,7 @@ struct FileCloser
     FILE* f;
     ~FileCloser()
     {
-        if (f)
-            std::fclose(f);
+        if (f) std::fclose(f);
     }
 };
 } // namespace
@@ -31,7 +30,7 @@ bool CWavFile::loadFromFile(const char* path)
     fmt = nullptr;
     data = nullptr;
     tags.clear();
-    if (!path || !ImpulseFiles::fileExists(path))
+    if (!path || !::fileExists(path))
     {
         errorCode = 100;
         return false;
@@ -42,29 +41,37 @@ bool CWavFile::loadFromFile(const char* path)
         errorCode = 101;
         return false;
     }
+    return loadFromStream(file.f);
+}
+
+bool CWavFile::loadFromStream(FILE* file)
+{
+    chunkList.clear();
+    fmt = nullptr;
+    data = nullptr;
+    tags.clear();
+    if (!file) return false;
     uint8_t header[12];
-    if (std::fread(header, 1, 12, file.f) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
+    if (std::fread(header, 1, 12, file) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
         std::memcmp(header + 8, "WAVE", 4) != 0)
         return false;
 
-    int64_t fileLeft = remainingInFile(file.f);
-    if (fileLeft < 0)
-        return false;
+    int64_t fileLeft = remainingInFile(file);
+    if (fileLeft < 0) return false;
     // 64-bit: a payload size of 0xFFFFFFFF (streamed files) must not wrap.
     int64_t remaining = int64_t(le32(header + 4)) - 4;
     while (remaining >= 1 && fileLeft >= 8)
     {
         uint8_t chunkHeader[8];
-        if (std::fread(chunkHeader, 1, 8, file.f) != 8)
-            break;
+        if (std::fread(chunkHeader, 1, 8, file) != 8) break;
         fileLeft -= 8;
         const uint64_t size = le32(chunkHeader + 4);
-        const int64_t got = chunkList.readChunk(file.f, reinterpret_cast<const char*>(chunkHeader), size,
-                                                uint64_t(fileLeft));
+        const int64_t got =
+            chunkList.readChunk(file, reinterpret_cast<const char*>(chunkHeader), size, uint64_t(fileLeft));
         const int64_t consumed = got >= 0 ? got : int64_t(size < uint64_t(fileLeft) ? size : fileLeft);
         fileLeft -= consumed;
         int64_t pad = 0;
-        if ((size & 1) && fileLeft > 0 && std::fgetc(file.f) != EOF)
+        if ((size & 1) && fileLeft > 0 && std::fgetc(file) != EOF)
         {
             pad = 1;
             fileLeft -= 1;
@@ -75,8 +82,7 @@ bool CWavFile::loadFromFile(const char* path)
     const CChunkCopy* f = chunkList.find("fmt ");
     fmt = (f && f->size >= kFmtBytesUsed) ? f : nullptr; // a short "fmt " counts as none
     data = chunkList.find("data");
-    if (!fmt || !data)
-        return false;
+    if (!fmt || !data) return false;
     readTags();
     return true;
 }
@@ -84,8 +90,7 @@ bool CWavFile::loadFromFile(const char* path)
 void CWavFile::readTags()
 {
     const CChunkCopy* list = chunkList.find("LIST");
-    if (!list || list->size < 4 || std::memcmp(list->data.get(), "INFO", 4) != 0)
-        return;
+    if (!list || list->size < 4 || std::memcmp(list->data.get(), "INFO", 4) != 0) return;
     const uint8_t* p = list->data.get();
     uint64_t pos = 4;
     while (uint64_t(list->size) >= pos + 9)
@@ -97,7 +102,8 @@ void CWavFile::readTags()
         const uint64_t avail = list->size - textStart;
         const uint64_t textMax = size < avail ? size : avail;
         const void* nul = std::memchr(p + textStart, 0, size_t(textMax));
-        const size_t textLen = nul ? size_t(static_cast<const uint8_t*>(nul) - (p + textStart)) : size_t(textMax);
+        const size_t textLen =
+            nul ? size_t(static_cast<const uint8_t*>(nul) - (p + textStart)) : size_t(textMax);
         CDecodedTag tag;
         tag.id = id;
         tag.text.assign(reinterpret_cast<const char*>(p + textStart), textLen);
@@ -108,15 +114,13 @@ void CWavFile::readTags()
 
 float CWavFile::getSampleRate() const
 {
-    if (!fmt)
-        return -1.0f;
+    if (!fmt) return -1.0f;
     return float(le32(fmt->data.get() + 4));
 }
 
 bool CWavFile::getAudioData(float*** out, long& frames) const
 {
-    if (!fmt || !data || !out)
-        return false;
+    if (!fmt || !data || !out) return false;
     const uint8_t* f = fmt->data.get();
     const int channels = le16(f + 2);
     const uint64_t align = le16(f + 12);
@@ -139,15 +143,12 @@ bool CWavFile::getAudioData(float*** out, long& frames) const
     if (needed > 0 && count > 0)
     {
         const uint64_t fit = data->size >= needed ? (data->size - needed) / align + 1 : 0;
-        if (fit < count)
-            count = fit;
+        if (fit < count) count = fit;
     }
-    if (int64_t(count) > ImpulseLimits::kMaxFrames)
-        return false;
+    if (int64_t(count) > ImpulseLimits::kMaxFrames) return false;
 
     float** channelsOut = new (std::nothrow) float*[2];
-    if (!channelsOut)
-        return false;
+    if (!channelsOut) return false;
     channelsOut[0] = new (std::nothrow) float[count + 1]();
     channelsOut[1] = new (std::nothrow) float[count + 1]();
     if (!channelsOut[0] || !channelsOut[1])

@@ -21,6 +21,8 @@ public:
 
     // Copies every chunk of the file; true when "fmt " and "data" were found.
     bool loadFromFile(const char* path);
+    // The same from an open stream positioned at the file's start (the caller keeps and closes it).
+    bool loadFromStream(FILE* file);
     // The "fmt " sample rate; -1 when no usable "fmt " was read.
     float getSampleRate() const;
     // Allocates out[0..1] (left, right) of `frames` samples each; the caller frees out[0], out[1] with

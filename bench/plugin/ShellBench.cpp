@@ -1,0 +1,102 @@
+// The effect shell around the pass-through effect: stereo, 44.1 kHz, host blocks of 32, 128 and 512.
+// BM_Shell is the whole instance per block; BM_EffectAlone the effect's own share of it, so the
+// shell's cost is the difference.
+
+#include "core/params/ParameterProperty.h"
+#include "core/plugin/PluginList.h"
+#include "core/plugin/VerdanPlugin.h"
+#include "tests/plugin/PassThroughFX.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+struct Signal
+{
+    explicit Signal(int n) : inL(n), inR(n), outL(n), outR(n)
+    {
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+        for (int i = 0; i < n; ++i)
+        {
+            inL[i] = d(rng);
+            inR[i] = d(rng);
+        }
+    }
+    std::vector<float> inL, inR, outL, outR;
+};
+
+void setNsPerSample(benchmark::State& state, int block)
+{
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * block * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void runShell(benchmark::State& state, bool limiterOn)
+{
+    const int block = static_cast<int>(state.range(0));
+    std::unique_ptr<Arvo::ArvoOS> shell(createArvoInstance(nullptr, 0));
+    static_cast<CVerdan_ArvoPlugin*>(shell.get())
+        ->getCommonParameter(CVerdan_ArvoPlugin::kLimiterEnable)
+        ->setValue(limiterOn ? 1.0f : 0.0f);
+    shell->setSampleRate(44100.0f);
+    shell->setBlockSize(block);
+    Signal s(block);
+    float* ins[2] = {s.inL.data(), s.inR.data()};
+    float* outs[2] = {s.outL.data(), s.outR.data()};
+    for (auto _ : state)
+    {
+        Arvo::AudioBusInformation bus(ins, 1, outs, 1, block);
+        shell->prepareSyncParameterSet(bus.time, block);
+        int n = block;
+        shell->syncSetParameters(n);
+        shell->processAudio(bus);
+        shell->clearSyncSetEvents();
+        benchmark::DoNotOptimize(s.outL.data());
+        benchmark::ClobberMemory();
+    }
+    setNsPerSample(state, block);
+}
+
+void BM_Shell(benchmark::State& state)
+{
+    runShell(state, true);
+}
+// The same without the output limiter: what the shell's own stages cost.
+void BM_ShellLimiterOff(benchmark::State& state)
+{
+    runShell(state, false);
+}
+
+void BM_EffectAlone(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    std::unique_ptr<Arvo::ArvoOS> shell(createArvoInstance(nullptr, 0));
+    CInsertFX* fx = static_cast<CVerdan_ArvoPlugin*>(shell.get())->getEffect();
+    fx->setSampleRate(44100.0f);
+    fx->setBlockSize(block);
+    Signal s(block);
+    float* ins[2] = {s.inL.data(), s.inR.data()};
+    float* outs[2] = {s.outL.data(), s.outR.data()};
+    Arvo::CHostTimeInfo time;
+    for (auto _ : state)
+    {
+        fx->process(ins, outs, time, block);
+        benchmark::DoNotOptimize(s.outL.data());
+        benchmark::ClobberMemory();
+    }
+    setNsPerSample(state, block);
+}
+
+} // namespace
+
+BENCHMARK(BM_Shell)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_ShellLimiterOff)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_EffectAlone)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK_MAIN();

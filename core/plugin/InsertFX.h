@@ -1,0 +1,103 @@
+#pragma once
+// The base of every effect: the processor a bundle's createFXInstance hook makes and the effect shell
+// owns and drives. Holds rate, block size, tempo, bypass and tail state, the parameter registry and the
+// process lock; gives and restores its state as the registry's "ppCh" chunk.
+
+#include "core/params/PropertyManager.h"
+#include "core/plugin/AudioBus.h"
+#include "core/threads/CriticalSection.h"
+
+namespace Arvo
+{
+class ParameterProperty;
+struct ParameterPropertySetup;
+} // namespace Arvo
+
+namespace Pavo
+{
+class CFXGenericEditor;
+}
+
+class CInsertFX
+{
+public:
+    // Renames stored parameter ids to this effect's slot and index during one restore.
+    class CInserFXPPIDConverter : public Arvo::CPropertyManager::IIDConverter
+    {
+    public:
+        CInserFXPPIDConverter(int index, int slot, bool presetLoad)
+            : index_(index), slot_(slot), presetLoad_(presetLoad)
+        {
+        }
+        const char* convertID(const char* storedId) override;
+
+    private:
+        char converted_[128] = {};
+        int index_;
+        int slot_;
+        bool presetLoad_;
+    };
+
+    CInsertFX() = default;
+    virtual ~CInsertFX() = default;
+    CInsertFX(const CInsertFX&) = delete;
+    CInsertFX& operator=(const CInsertFX&) = delete;
+
+    // Audio thread; no allocation. in and out are channel pairs of frames samples.
+    virtual void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames);
+    virtual void process(float** in, float** sideChain, float** out, Arvo::CHostTimeInfo& time, long frames);
+    virtual bool isActive() const { return false; }
+    virtual void resetTail() { tailCounter_ = tailLength_; }
+    // Main thread, not while processing.
+    virtual void setSampleRate(float rate) { sampleRate_ = rate; }
+    virtual float getSampleRate() const { return sampleRate_; }
+    virtual void setBlockSize(long frames) { blockSize_ = frames; }
+    virtual long getBlockSize() const { return blockSize_; }
+    // Main thread: the chunk stays the registry's until its next getChunk.
+    virtual void getDataChunk(char** out, long& size);
+    virtual bool setDataChunk(char* data, long size);
+    // Main thread; null when the effect has no editor view.
+    virtual Pavo::CFXGenericEditor* getEditor() { return nullptr; }
+    virtual void setBypass(bool bypass);
+    virtual bool getBypass() const { return bypass_; }
+    virtual void reset() {}
+    virtual Arvo::CPropertyManager* getPropertyManager() { return &properties_; }
+    virtual int getParameterCount() const { return 0; }
+    virtual const char* getEffectName() { return "GenericFX"; }
+    virtual Arvo::ParameterProperty* getParameterProperty(int position);
+    virtual float* getModValuePRT(int numericId) = 0;
+    virtual void updateParameter(long, Arvo::ParameterProperty*) {}
+    virtual const Arvo::ParameterPropertySetup* getPPSetup(int numericId) = 0;
+    virtual void setTempo(float bpm) { tempo_ = bpm; }
+    // Main thread: the default preset when one exists, else every parameter's default.
+    virtual void loadDefaultSettings();
+    virtual void processMidiNoteEvent(bool, char, float, long) {}
+    virtual long getLatencySamples() const { return 0; }
+    virtual const char* getDefaultPresetName() const { return "Default Preset"; }
+    virtual bool canRestorePresets() { return true; }
+    virtual void beginSetPreset() { presetLoad_ = true; }
+    virtual void endSetPreset() { presetLoad_ = false; }
+
+    // Names every effect parameter for a slot and index of a multi-effect host.
+    void attachParameterToSlot(int slot, int index);
+    // Main thread: the editor's preset name; "" without an editor.
+    const char* getPresetName();
+    void setPresetName(const char* name);
+    Core::Threads::CriticalSection* getProcessCritical() { return &processLock_; }
+
+    float getTempo() const { return tempo_; }
+    bool isPresetLoading() const { return presetLoad_; }
+
+protected:
+    float sampleRate_ = 44100.0f;
+    long blockSize_ = 512;
+    bool bypass_ = false;
+    float tempo_ = 120.0f;
+    long tailLength_ = 44100;
+    long tailCounter_ = 0;
+    Arvo::CPropertyManager properties_;
+    bool presetLoad_ = false;
+    int slot_ = 0;
+    int index_ = 0;
+    Core::Threads::CriticalSection processLock_;
+};

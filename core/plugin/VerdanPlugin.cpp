@@ -1,0 +1,442 @@
+#include "core/plugin/VerdanPlugin.h"
+
+#include "core/params/ParameterProperty.h"
+#include "core/params/ParameterUnitType.h"
+#include "core/params/PropertyManager.h"
+#include "core/plugin/BundleHooks.h"
+#include "core/plugin/FloatEnvironment.h"
+#include "core/plugin/InsertFX.h"
+#include "core/plugin/pending/FXEditorWrapper.h"
+#include "core/text/Format.h"
+#include "dsp/BufferMath.h"
+#include "dsp/Memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t kIdInputGain = 0x0049474E;      // 'IGN'
+constexpr int32_t kIdOutputGain = 0x004F474E;     // 'OGN'
+constexpr int32_t kIdLimiterEnable = 0x4C4D5452;  // 'LMTR'
+constexpr int32_t kIdLimiterRelease = 0x4C524C53; // 'LRLS'
+constexpr int32_t kIdBypass = 0x62797073;         // 'byps'
+
+void raisePeak(std::atomic<float>& peak, float value)
+{
+    if (value > peak.load(std::memory_order_relaxed)) peak.store(value, std::memory_order_relaxed);
+}
+
+} // namespace
+
+const Arvo::ParameterPropertySetup gParams[5] = {
+    {"_kInputGain", "Input Gain", "Input Gain", 0.0f, 2.0f, 1.0f, 1.0f, true, 0.0f, 3, kIdInputGain},
+    {"_kOutputGain", "Output Gain", "Output Gain", 0.0f, 2.0f, 1.0f, 1.0f, true, 0.0f, 3, kIdOutputGain},
+    {"_kLimiterEnable", "Output Limiter", "Output Limiter", 0.0f, 1.0f, 1.0f, 1.0f, true, 0.0f, 8,
+     kIdLimiterEnable},
+    {"_kLimiterRelease", "Output Limiter Release", "Output Limiter RLS", 0.9f, 1000.0f, 45.0f, 45.0f, true,
+     0.0f, 0, kIdLimiterRelease},
+    {"kBypass", "Bypass", "Bypass", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, 8, kIdBypass},
+};
+
+void renderLimiterRelease(float value, char* text, bool)
+{
+    if (!text) return;
+    if (value > 1.0f)
+        Core::formatText(text, Arvo::kParameterTextSize, "%.2fms", value);
+    else
+        Core::copyText(text, Arvo::kParameterTextSize, "Auto");
+}
+
+CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
+    : Arvo::ArvoOS(callback), latencyDelay_(std::make_unique<CSimpleDelay>(kLatencyRingCapacity)),
+      latencyCapacity_(kLatencyRingCapacity)
+{
+    effect_ = createFXInstance();
+    if (effect_)
+    {
+        effect_->setTempo(120.0f);
+        Arvo::CPropertyManager* registry = effect_->getPropertyManager();
+        for (int i = 0; i < kNumCommonParameters; ++i)
+            common_[i] = registry->CreateProperty(&gParams[i]);
+        if (common_[kLimiterRelease]) common_[kLimiterRelease]->setTextHook(renderLimiterRelease);
+        for (Arvo::ParameterProperty* p : common_)
+            if (p) p->AddListener(this, true);
+        // One pending change per parameter at most: queueing never allocates on the audio thread.
+        eventQueue().reserve(registry->getPropertyCount());
+    }
+
+    // The editor shell joins here once the widgets library provides it; until then no editor.
+
+    limiter_.setSampleRate(44100.0f);
+    limiter_.setLookAhead(kLookAheadMs);
+    updateLatency();
+    latencyDelay_->setDelay(limiter_.getLatencySamples());
+
+    blockSize_ = 512;
+    limiter_.setBlocksize(blockSize_);
+    if (effect_) effect_->setBlockSize(blockSize_);
+    allocateWorkBuffers(blockSize_);
+    reset();
+}
+
+CVerdan_ArvoPlugin::~CVerdan_ArvoPlugin()
+{
+    delete editorShell_;
+    editorShell_ = nullptr;
+    setEditor(nullptr);
+    delete effect_;
+    effect_ = nullptr;
+    freeWorkBuffers();
+}
+
+void CVerdan_ArvoPlugin::parameterChanged(Arvo::ParameterProperty* property)
+{
+    if (!property) return;
+    switch (property->getNumericID())
+    {
+    case kIdInputGain:
+        inputGainTarget_.store(property->getCurrentValue(), std::memory_order_relaxed);
+        break;
+    case kIdOutputGain:
+        outputGainTarget_.store(property->getCurrentValue(), std::memory_order_relaxed);
+        break;
+    case kIdLimiterEnable:
+    {
+        const bool off = !property->getCurrentValue_asBOOL();
+        if (limiterOffRequest_.exchange(off) != off) limiterResets_.fetch_add(1, std::memory_order_release);
+        break;
+    }
+    case kIdLimiterRelease:
+        releaseMs_.store(property->getCurrentValue(), std::memory_order_relaxed);
+        releaseChanges_.fetch_add(1, std::memory_order_release);
+        break;
+    case kIdBypass:
+        setBypass(property->getCurrentValue() != 0.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+Arvo::ParameterProperty* CVerdan_ArvoPlugin::getParameterProperty(int index)
+{
+    return effect_ ? effect_->getPropertyManager()->getProperty(index) : nullptr;
+}
+
+Arvo::ParameterProperty* CVerdan_ArvoPlugin::getParameterPropertyByID(int numericId)
+{
+    return effect_ ? effect_->getPropertyManager()->getPropertyByID(numericId) : nullptr;
+}
+
+Arvo::ParameterProperty* CVerdan_ArvoPlugin::getParameterProperty_automateable(int automationIndex)
+{
+    return effect_ ? effect_->getPropertyManager()->getProperty_automateable(automationIndex) : nullptr;
+}
+
+Arvo::ParameterProperty* CVerdan_ArvoPlugin::getParameterProperty(const char* textId)
+{
+    return effect_ && textId ? effect_->getPropertyManager()->getProperty(textId) : nullptr;
+}
+
+int CVerdan_ArvoPlugin::getAutomationIndex(Arvo::ParameterProperty* property)
+{
+    return property ? static_cast<int>(property->getAutomationIndex()) : -1;
+}
+
+int CVerdan_ArvoPlugin::getParameterCount()
+{
+    return effect_ ? effect_->getPropertyManager()->getPropertyCount() : 0;
+}
+
+int CVerdan_ArvoPlugin::getParameterCount_automateable()
+{
+    return effect_ ? effect_->getPropertyManager()->getAutomateAblePropertyCount() : 0;
+}
+
+void CVerdan_ArvoPlugin::takeOverChanges()
+{
+    inputGain_.setGainCoeff(inputGainTarget_.load(std::memory_order_relaxed));
+    outputGain_.setGainCoeff(outputGainTarget_.load(std::memory_order_relaxed));
+
+    const uint32_t releases = releaseChanges_.load(std::memory_order_acquire);
+    if (releases != seenReleaseChanges_)
+    {
+        seenReleaseChanges_ = releases;
+        limiter_.setParameter(3, releaseMs_.load(std::memory_order_relaxed));
+    }
+
+    const uint32_t limiterResets = limiterResets_.load(std::memory_order_acquire);
+    limiterOff_ = limiterOffRequest_.load(std::memory_order_relaxed);
+    if (limiterResets != seenLimiterResets_)
+    {
+        seenLimiterResets_ = limiterResets;
+        limiter_.reset();
+    }
+
+    // The change count is read before the flag, so a newer flag is never missed.
+    const uint32_t bypassChanges = bypassChanges_.load(std::memory_order_acquire);
+    const bool bypass = getBypass();
+    if (bypassChanges != seenBypassChanges_)
+    {
+        seenBypassChanges_ = bypassChanges;
+        if (effect_) effect_->setBypass(bypass);
+        resetSignalPath();
+    }
+    blockBypass_ = bypass;
+}
+
+void CVerdan_ArvoPlugin::processAudio(Arvo::AudioBusInformation& bus)
+{
+    if (bus.frames <= 0) return;
+    Arvo::ScopedBlockFloatEnvironment floatEnvironment;
+    takeOverChanges();
+
+    if (bus.numOutputs < 1 || !bus.outputs[0].left || !bus.outputs[0].right) return;
+    float* out[2] = {bus.outputs[0].left, bus.outputs[0].right};
+    if (!work_[0] || !work_[1] || workFrames_ < 1)
+    {
+        std::memset(out[0], 0, sizeof(float) * static_cast<size_t>(bus.frames));
+        std::memset(out[1], 0, sizeof(float) * static_cast<size_t>(bus.frames));
+        return;
+    }
+
+    float* in[2] = {nullptr, nullptr};
+    if (bus.numInputs > 0)
+    {
+        in[0] = bus.inputs[0].left;
+        in[1] = bus.inputs[0].right;
+    }
+    float* sideChain[2] = {in[0], in[1]};
+    if (bus.numInputs > 1)
+    {
+        sideChain[0] = bus.inputs[1].left;
+        sideChain[1] = bus.inputs[1].right;
+    }
+
+    // A host block longer than the block size we were prepared for runs in pieces of that size.
+    Arvo::CHostTimeInfo time = bus.time;
+    const int total = bus.frames;
+    for (int done = 0; done < total;)
+    {
+        const int n = static_cast<int>(std::min<long>(total - done, workFrames_));
+        float* pieceIn[2] = {in[0] ? in[0] + done : nullptr, in[1] ? in[1] + done : nullptr};
+        float* pieceSide[2] = {sideChain[0] ? sideChain[0] + done : nullptr,
+                               sideChain[1] ? sideChain[1] + done : nullptr};
+        float* pieceOut[2] = {out[0] + done, out[1] + done};
+        processPiece(pieceIn, pieceSide, pieceOut, time, n);
+        time.advance(n, getSampleRate());
+        done += n;
+    }
+}
+
+void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out, Arvo::CHostTimeInfo& time,
+                                      int n)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        if (in[c])
+            std::memmove(work_[c], in[c], sizeof(float) * static_cast<size_t>(n));
+        else
+            std::memset(work_[c], 0, sizeof(float) * static_cast<size_t>(n));
+    }
+
+    if (blockBypass_)
+    {
+        raisePeak(bypassPeak_[0], DSP::Analyse::getAbsMax(work_[0], n));
+        raisePeak(bypassPeak_[1], DSP::Analyse::getAbsMax(work_[1], n));
+        if (editorShell_ && editorShell_->isOpen()) editorShell_->notifyProcessedSamples(n, getSampleRate());
+        latencyDelay_->process(work_[0], work_[1], out[0], out[1], n);
+        return;
+    }
+
+    inputGain_.processReplaceMinMax(work_, n);
+    if (effect_)
+    {
+        if (getPluginHasSidechain())
+        {
+            float* side[2] = {sideChain[0] ? sideChain[0] : work_[0], sideChain[1] ? sideChain[1] : work_[1]};
+            effect_->process(work_, side, out, time, n);
+        }
+        else
+        {
+            effect_->process(work_, out, time, n);
+        }
+    }
+    else
+    {
+        DSP::BufferMath::copyStereoBuffer(out, work_, n);
+    }
+
+    if (!limiterOff_)
+    {
+        latencyDelay_->process_no_output(out[0], out[1], n);
+        limiter_.process(out[0], out[1], n);
+    }
+    else
+    {
+        latencyDelay_->process(out[0], out[1], out[0], out[1], n);
+    }
+    outputGain_.processReplaceMinMax(out, n);
+
+    if (editorShell_ && editorShell_->isOpen()) editorShell_->notifyProcessedSamples(n, getSampleRate());
+}
+
+void CVerdan_ArvoPlugin::updateLatency()
+{
+    const long effectLatency = effect_ ? effect_->getLatencySamples() : 0;
+    setOutputLatency(static_cast<int>(limiter_.getLatencySamples() + effectLatency));
+}
+
+void CVerdan_ArvoPlugin::setSampleRate(float rate)
+{
+    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
+    Arvo::ArvoOS::setSampleRate(rate);
+    limiter_.setSampleRate(rate);
+    // The peak window must cover the whole look-ahead at every rate.
+    limiter_.setLookAhead(kLookAheadMs);
+    const int lookAhead = static_cast<int>(limiter_.getLatencySamples());
+    if (lookAhead > latencyCapacity_)
+    {
+        latencyCapacity_ = std::max(lookAhead, kLatencyRingCapacity);
+        latencyDelay_ = std::make_unique<CSimpleDelay>(latencyCapacity_);
+    }
+    updateLatency();
+    latencyDelay_->setDelay(lookAhead);
+    if (effect_) effect_->setSampleRate(rate);
+}
+
+void CVerdan_ArvoPlugin::allocateWorkBuffers(long frames)
+{
+    freeWorkBuffers();
+    work_[0] = DSP::MEMORY::getEmptyBufferFloat(frames);
+    work_[1] = DSP::MEMORY::getEmptyBufferFloat(frames);
+    if (work_[0] && work_[1])
+        workFrames_ = frames;
+    else
+        freeWorkBuffers();
+}
+
+void CVerdan_ArvoPlugin::freeWorkBuffers()
+{
+    DSP::MEMORY::freeBuffer(work_[0]);
+    DSP::MEMORY::freeBuffer(work_[1]);
+    work_[0] = work_[1] = nullptr;
+    workFrames_ = 0;
+}
+
+void CVerdan_ArvoPlugin::setBlockSize(long frames)
+{
+    frames = std::max<long>(frames, 1);
+    Arvo::ArvoOS::setBlockSize(frames);
+    limiter_.setBlocksize(frames);
+    if (effect_) effect_->setBlockSize(frames);
+    allocateWorkBuffers(frames);
+    reset();
+}
+
+long CVerdan_ArvoPlugin::getDataChunk(char** out)
+{
+    store_.clearChunks();
+    if (effect_)
+    {
+        char* data = nullptr;
+        long size = 0;
+        effect_->getDataChunk(&data, size);
+        if (data && size > 0) store_.addData("FX_DATA", data, size);
+        store_.addString("PRESET_NAME", effect_->getPresetName());
+    }
+    char* blob = nullptr;
+    long size = 0;
+    store_.getSettings(&blob, size);
+    if (out) *out = blob;
+    return size;
+}
+
+bool CVerdan_ArvoPlugin::setDataChunk(char* data, long size)
+{
+    if (!store_.setSettings(data, size)) return false;
+    void* fxData = nullptr;
+    long fxSize = 0;
+    store_.getData("FX_DATA", &fxData, fxSize);
+    if (!fxData || !effect_) return false;
+    if (!effect_->setDataChunk(static_cast<char*>(fxData), fxSize)) return false;
+    const char* name = store_.getString("PRESET_NAME");
+    effect_->setPresetName(name ? name : "");
+    if (editorShell_ && editorShell_->isOpen()) editorShell_->updateData();
+    return true;
+}
+
+void CVerdan_ArvoPlugin::resetSignalPath()
+{
+    suspend();
+    resume();
+    inputGain_.reset();
+    outputGain_.reset();
+    if (effect_) effect_->reset();
+    limiter_.reset();
+    if (work_[0]) DSP::MEMORY::clearBuffer(work_[0], workFrames_);
+    if (work_[1]) DSP::MEMORY::clearBuffer(work_[1], workFrames_);
+}
+
+void CVerdan_ArvoPlugin::reset()
+{
+    takeOverChanges();
+    resetSignalPath();
+}
+
+void CVerdan_ArvoPlugin::setBypass(bool bypass)
+{
+    Arvo::ArvoOS::setBypass(bypass);
+    bypassChanges_.fetch_add(1, std::memory_order_release);
+    if (editorShell_ && editorShell_->isOpen()) editorShell_->setBypassState(bypass);
+}
+
+Pavo::CFXGenericEditor* CVerdan_ArvoPlugin::getInsertFXEditor()
+{
+    return effect_ ? effect_->getEditor() : nullptr;
+}
+
+const char* CVerdan_ArvoPlugin::getFXName()
+{
+    return effect_ ? effect_->getEffectName() : "";
+}
+
+void CVerdan_ArvoPlugin::getInputVUValues(float out[2])
+{
+    if (getBypass())
+    {
+        out[0] = bypassPeak_[0].load(std::memory_order_relaxed);
+        out[1] = bypassPeak_[1].load(std::memory_order_relaxed);
+        return;
+    }
+    float minL, minR, maxL, maxR;
+    inputGain_.getAbsMin(minL, minR);
+    inputGain_.getAbsMax(maxL, maxR);
+    out[0] = std::max(minL, maxL);
+    out[1] = std::max(minR, maxR);
+    inputGain_.resetMinMax();
+}
+
+void CVerdan_ArvoPlugin::getOutputVUValues(float out[2])
+{
+    if (getBypass())
+    {
+        out[0] = bypassPeak_[0].exchange(0.0f, std::memory_order_relaxed);
+        out[1] = bypassPeak_[1].exchange(0.0f, std::memory_order_relaxed);
+        return;
+    }
+    float minL, minR, maxL, maxR;
+    outputGain_.getAbsMin(minL, minR);
+    outputGain_.getAbsMax(maxL, maxR);
+    out[0] = std::max(minL, maxL);
+    out[1] = std::max(minR, maxR);
+    outputGain_.resetMinMax();
+}
+
+void CVerdan_ArvoPlugin::getLimiterGR(float& gain)
+{
+    gain = limiterOffRequest_.load(std::memory_order_relaxed) ? 1.0f : limiter_.getLastGain();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Small base of the rate-reduction block of the delay effect.
+
+namespace DSP
+{
+
+class CFXProcessorBase
+{
+public:
+    // Set-up thread.
+    virtual void setSampleRate(float rate) { sampleRate = rate; }
+    virtual void reset() {}
+    virtual ~CFXProcessorBase() = default;
+
+protected:
+    float sampleRate = 44100.0f;
+};
+
+} // namespace DSP

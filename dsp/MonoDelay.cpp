@@ -1,0 +1,82 @@
+#include "dsp/MonoDelay.h"
+
+#include "dsp/Memory.h"
+
+namespace DSP
+{
+namespace DELAY
+{
+
+CMonoDelayBase::~CMonoDelayBase()
+{
+    MEMORY::freeBuffer(buffer);
+}
+
+void CMonoDelayBase::setSampleRate(float rate)
+{
+    if (rate != 0.0f && sampleRate != 0.0f)
+        setDelay_Samples(static_cast<long>(delay * static_cast<double>(rate) / sampleRate));
+    sampleRate = rate;
+}
+
+void CMonoDelayBase::reset()
+{
+    MEMORY::clearBuffer(buffer, bufferLength);
+}
+
+void CMonoDelayBase::setDelay_ms(float ms)
+{
+    setDelay_Samples(static_cast<long>(ms * sampleRate * 0.001) + 1);
+}
+
+void CMonoDelayBase::setDelay_Samples(long n)
+{
+    if (n < 0) n = 0;
+    if (n > capacity)
+    {
+        float* fresh = MEMORY::getEmptyBufferFloat(2 * n + 1);
+        if (fresh)
+        {
+            MEMORY::freeBuffer(buffer);
+            buffer = fresh;
+            bufferLength = 2 * n + 1;
+            capacity = n;
+        }
+        else
+            n = capacity; // out of memory: keep the old ring and its longest delay
+    }
+    delay = n;
+    writePointer = buffer;
+    readPointer = buffer ? buffer + n : nullptr;
+    endPointer = buffer ? buffer + 2 * n : nullptr;
+    if (buffer && n == 0) endPointer = buffer + 1; // a delay of 0 passes samples through one cell
+}
+
+CSimpleMonoDelay::CSimpleMonoDelay()
+{
+    sampleRate = 44100.0f;
+}
+
+void CSimpleMonoDelay::processBuffer(float* in, float* out, long n)
+{
+    if (!in || !out) return;
+    for (long i = 0; i < n; ++i)
+        out[i] = processReplace(in[i]);
+}
+
+void CSimpleMonoDelay::processReplace(float* io, long n)
+{
+    if (!io) return;
+    for (long i = 0; i < n; ++i)
+        io[i] = processReplace(io[i]);
+}
+
+void CSimpleMonoDelay::processBypass(float* in, long n)
+{
+    if (!in) return;
+    for (long i = 0; i < n; ++i)
+        processReplace(in[i]);
+}
+
+} // namespace DELAY
+} // namespace DSP

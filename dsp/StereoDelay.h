@@ -1,0 +1,42 @@
+#pragma once
+// A pair of whole-sample delay lines; the look-ahead delay of the limiter.
+
+#include "dsp/MonoDelay.h"
+
+namespace DSP
+{
+namespace DELAY
+{
+
+class CStereoDelayBase
+{
+public:
+    virtual ~CStereoDelayBase() = default;
+    // Set-up thread from here to reset: n = int(ms x rate x 0.001), without the mono line's + 1.
+    virtual void setDelay(float ms);
+    virtual void setDelaySamples(long n);
+    virtual void setSampleRate(float rate);
+    virtual float getSampleRate() { return sampleRate; }
+    virtual long getDelayTimeSamples() { return left.getDelayTimeSamples(); }
+    virtual void reset();
+
+protected:
+    float sampleRate = 44100.0f;
+    CSimpleMonoDelay left;
+    CSimpleMonoDelay right;
+};
+
+class CSimpleStereoDelay : public CStereoDelayBase
+{
+public:
+    // Audio thread: input and output may be the same buffers.
+    void process(float** in, float** out, long n);
+    void processReplace(float& l, float& r)
+    {
+        l = left.processReplace(l);
+        r = right.processReplace(r);
+    }
+};
+
+} // namespace DELAY
+} // namespace DSP

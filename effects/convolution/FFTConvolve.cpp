@@ -1,0 +1,492 @@
+#include "effects/convolution/FFTConvolve.h"
+
+#include "platform/ipp/IppsFFT.h"
+#include "platform/ipp/IppsMemory.h"
+#include "platform/ipp/IppsVector.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// 0.25 x 10^(-14/20) in single precision (0x3D4C509B).
+constexpr float kOutputScale = 0.04988156f;
+
+// acc += a x b over `pairs` interleaved complex values (the CCS layout: re, im, re, im, ...).
+// The hot loop of both modes; written so the compiler vectorises it, with an AVX2 version picked at
+// load time where the CPU has it (no FMA: both versions give the same bits).
+__attribute__((target_clones("avx2", "default"))) void
+addProductCCS(float* __restrict acc, const float* __restrict a, const float* __restrict b, int pairs)
+{
+    for (int k = 0; k < pairs; ++k)
+    {
+        const float ar = a[2 * k], ai = a[2 * k + 1];
+        const float br = b[2 * k], bi = b[2 * k + 1];
+        acc[2 * k] += ar * br - ai * bi;
+        acc[2 * k + 1] += ar * bi + ai * br;
+    }
+}
+} // namespace
+
+// ---- CCircFFTBuffer ----
+
+CCircFFTBuffer::~CCircFFTBuffer()
+{
+    free();
+}
+
+bool CCircFFTBuffer::setNumFFTs(int newCount, int size)
+{
+    free();
+    if (newCount < 1 || size < 1) return false;
+    const int64_t floats = int64_t(newCount) * size;
+    if (floats > INT32_MAX) return false;
+    data = ippsMalloc_32f(int(floats));
+    if (!data) return false;
+    ippsZero_32f(data, int(floats));
+    count = newCount;
+    slotSize = size;
+    writeIndex = 0;
+    return true;
+}
+
+float* CCircFFTBuffer::push_back(const float* spectrum)
+{
+    if (!data) return nullptr;
+    writeIndex = (writeIndex + 1) % count;
+    float* slot = data + int64_t(writeIndex) * slotSize;
+    std::memcpy(slot, spectrum, sizeof(float) * size_t(slotSize));
+    return slot;
+}
+
+float* CCircFFTBuffer::get(int i) const
+{
+    if (!data) return nullptr;
+    const int slot = ((count + writeIndex - i) % count + count) % count;
+    return data + int64_t(slot) * slotSize;
+}
+
+float* CCircFFTBuffer::at(const float* spectrum, int i)
+{
+    return i == 0 ? push_back(spectrum) : get(i);
+}
+
+void CCircFFTBuffer::clear()
+{
+    if (data) ippsZero_32f(data, count * slotSize);
+}
+
+void CCircFFTBuffer::free()
+{
+    ippsFree(data);
+    data = nullptr;
+    count = 0;
+    slotSize = 0;
+    writeIndex = 0;
+}
+
+// ---- CImp_FFTConvolve ----
+
+CImp_FFTConvolve::CImp_FFTConvolve(int size, float** data, int length, bool threadedOn)
+    : partitionLength(size / 2), fftSize(size), outputScale(kOutputScale)
+{
+    spectrumFloats = fftSize + 2;
+    slotFloats = (spectrumFloats + 15) / 16 * 16;
+    const int order = int(std::log(double(fftSize)) / std::log(2.0) + 1e-9);
+    int specBytes = 0, initBytes = 0, workBytes = 0;
+    if (ippsFFTGetSize_R_32f(order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, &specBytes, &initBytes,
+                             &workBytes) == ippStsNoErr)
+    {
+        fftSpecMemory = ippsMalloc_8u(specBytes);
+        Ipp8u* init = initBytes > 0 ? ippsMalloc_8u(initBytes) : nullptr;
+        fftWorkAudio = ippsMalloc_8u(workBytes > 0 ? workBytes : 1);
+        fftWorkWorker = ippsMalloc_8u(workBytes > 0 ? workBytes : 1);
+        if (fftSpecMemory && fftWorkAudio && fftWorkWorker &&
+            ippsFFTInit_R_32f(&fftSpec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, fftSpecMemory, init) !=
+                ippStsNoErr)
+            fftSpec = nullptr;
+        ippsFree(init);
+    }
+    if (!fftSpec) ready = false; // without a transform the convolver can do nothing
+    doneEvent.set();
+    rings[0] = new (std::nothrow) CCircFFTBuffer();
+    rings[1] = new (std::nothrow) CCircFFTBuffer();
+    if (!rings[0] || !rings[1]) ready = false;
+    if (threadedOn) setThreaded(true);
+    if (data && length > 0) createSliceData(length, data);
+}
+
+CImp_FFTConvolve::~CImp_FFTConvolve()
+{
+    stopWorker();
+    releaseBuffers();
+    if (spectra)
+    {
+        for (int i = 0; i < 2 * partitionCount.load(); ++i)
+            ippsFree(spectra[i]);
+        delete[] spectra;
+    }
+    delete rings[0];
+    delete rings[1];
+    ippsFree(fftSpecMemory);
+    ippsFree(fftWorkAudio);
+    ippsFree(fftWorkWorker);
+}
+
+void CImp_FFTConvolve::setThreaded(bool on)
+{
+    if (on && !worker && !startWorker())
+        on = false; // no thread to be had: the audio thread does the products itself
+    threaded.store(on);
+}
+
+bool CImp_FFTConvolve::startWorker()
+{
+    stop.store(false);
+    worker = Core::Threads::createThread(&CImp_FFTConvolve::multiply_thread, this, -1);
+    workerStarted.store(worker != nullptr);
+    return worker != nullptr;
+}
+
+void CImp_FFTConvolve::stopWorker()
+{
+    if (!worker) return;
+    pending.store(false);
+    stop.store(true);
+    startEvent.trigger();
+    Core::Threads::waitForThreadDone(worker);
+    Core::Threads::releaseThreadHandle(worker);
+    worker = nullptr;
+    workerStarted.store(false);
+}
+
+void* CImp_FFTConvolve::multiply_thread(void* self)
+{
+    static_cast<CImp_FFTConvolve*>(self)->workerLoop();
+    return nullptr;
+}
+
+void CImp_FFTConvolve::workerLoop()
+{
+    while (!stop.load())
+    {
+        startEvent.wait();
+        startEvent.reset();
+        if (stop.load()) break;
+        // Pending is checked under the lock: the audio thread may have done this pass itself.
+        tailLock.enter();
+        if (pending.load())
+        {
+            tailPass(fftWorkWorker);
+            pending.store(false);
+            doneEvent.trigger();
+        }
+        tailLock.leave();
+    }
+    stop.store(false);
+}
+
+void CImp_FFTConvolve::forward(const float* src, float* dst, Ipp8u* work)
+{
+    ippsFFTFwd_RToCCS_32f(src, dst, fftSpec, work);
+}
+
+void CImp_FFTConvolve::inverse(const float* src, float* dst, Ipp8u* work)
+{
+    ippsFFTInv_CCSToR_32f(src, dst, fftSpec, work);
+}
+
+void CImp_FFTConvolve::releaseBuffers()
+{
+    for (CNChannelBuffer& b : buffers)
+        b.free();
+    if (rings[0]) rings[0]->free();
+    if (rings[1]) rings[1]->free();
+    ippsFree(scratch);
+    scratch = nullptr;
+}
+
+bool CImp_FFTConvolve::createSliceData(int length, float** data)
+{
+    Core::Threads::ScopedLock process(processLock);
+    Core::Threads::ScopedLock tail(tailLock);
+    freeSliceData();
+    releaseBuffers();
+    pending.store(false);
+    productsDone = 0;
+    spectrumIsWhole = false;
+    if (!fftSpec || !rings[0] || !rings[1]) return ready = false;
+    if (length <= 0 || !data || !data[0] || !data[1])
+        return ready = true; // no response: audio passes through
+    const int P = partitionLength;
+    const int K = int((int64_t(length) + P - 1) / P);
+    bool ok = true;
+    spectra = new (std::nothrow) float*[size_t(2) * K]();
+    ok = spectra != nullptr;
+    float* block = ok ? ippsMalloc_32f(fftSize) : nullptr;
+    ok = ok && block;
+    // The response is scaled by 1 / FFT size here, since neither transform scales.
+    const float norm = 1.0f / float(fftSize);
+    int remaining = length;
+    for (int i = 0; ok && i < K; ++i)
+    {
+        const int take = remaining < P ? remaining : P;
+        for (int c = 0; c < 2 && ok; ++c)
+        {
+            float*& spectrum = spectra[2 * i + c];
+            spectrum = ippsMalloc_32f(slotFloats);
+            if (!spectrum)
+            {
+                ok = false;
+                break;
+            }
+            ippsZero_32f(spectrum, slotFloats);
+            ippsZero_32f(block, fftSize);
+            for (int s = 0; s < take; ++s)
+                block[s] = data[c][int64_t(i) * P + s] * norm;
+            forward(block, spectrum, fftWorkAudio);
+        }
+        remaining -= take;
+    }
+    ippsFree(block);
+    if (spectra) partitionCount.store(K, std::memory_order_release);
+    if (!ok)
+    {
+        freeSliceData();
+        return ready = false;
+    }
+    for (int b = 0; b < kBufferCount && ok; ++b)
+        ok = buffers[b].alloc(b == kOverlap ? 2 * P + 2 : slotFloats, 2);
+    scratch = ok ? ippsMalloc_32f(slotFloats) : nullptr;
+    ok = ok && scratch && rings[0]->setNumFFTs(K, slotFloats) && rings[1]->setNumFFTs(K, slotFloats);
+    if (!ok)
+    {
+        releaseBuffers();
+        return ready = false;
+    }
+    ippsZero_32f(scratch, slotFloats);
+    return ready = true;
+}
+
+void CImp_FFTConvolve::freeSliceData()
+{
+    Core::Threads::ScopedLock process(processLock);
+    Core::Threads::ScopedLock tail(tailLock);
+    if (spectra)
+    {
+        for (int i = 0; i < 2 * partitionCount.load(); ++i)
+            ippsFree(spectra[i]);
+        delete[] spectra;
+        spectra = nullptr;
+    }
+    partitionCount.store(0, std::memory_order_release);
+    ippsFree(scratch);
+    scratch = nullptr;
+}
+
+void CImp_FFTConvolve::clearBuffer()
+{
+    Core::Threads::ScopedLock process(processLock);
+    Core::Threads::ScopedLock tail(tailLock);
+    for (CNChannelBuffer& b : buffers)
+        b.clear();
+    if (rings[0]) rings[0]->clear();
+    if (rings[1]) rings[1]->clear();
+}
+
+void CImp_FFTConvolve::processReplace(const float* inL, const float* inR, float* outL, float* outR, int n,
+                                      bool zeroLatency)
+{
+    if (!ready || n <= 0) return;
+    const int P = partitionLength;
+    processLock.enter();
+    const bool haveSpectra = partitionCount.load(std::memory_order_relaxed) > 0 && scratch;
+    const float* in[2] = {inL, inR};
+    float* out[2] = {outL, outR};
+    while (n > 0)
+    {
+        // A step never crosses a partition boundary.
+        const int d = P - position;
+        const int step = n < d ? n : d;
+        if (!haveSpectra)
+        {
+            for (int c = 0; c < 2; ++c)
+                if (out[c] != in[c]) std::memmove(out[c], in[c], sizeof(float) * size_t(step));
+        }
+        else if (zeroLatency)
+            zeroLatencyStep(in, out, step);
+        else
+            latencyStep(in, out, step);
+        for (int c = 0; c < 2; ++c)
+        {
+            in[c] += step;
+            out[c] += step;
+        }
+        n -= step;
+    }
+    processLock.leave();
+}
+
+void CImp_FFTConvolve::addProducts(int from, int to)
+{
+    const int pairs = spectrumFloats / 2;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* acc = buffers[kSpectrumAccumulator].channel(c);
+        for (int i = from; i < to; ++i)
+            addProductCCS(acc, rings[c]->get(i), spectra[2 * i + c], pairs);
+    }
+}
+
+void CImp_FFTConvolve::zeroLatencyStep(const float* const* in, float* const* out, int n)
+{
+    const int P = partitionLength;
+    const int K = partitionCount.load(std::memory_order_relaxed);
+    const int pairs = spectrumFloats / 2;
+    if (position == 0)
+    {
+        buffers[kInputAccumulator].clear();
+        for (int c = 0; c < 2; ++c)
+        {
+            float* acc = buffers[kSpectrumAccumulator].channel(c);
+            ippsZero_32f(acc, slotFloats);
+            // Pushes the last complete partition's spectrum; older ones lie further back.
+            rings[c]->push_back(buffers[kInputSpectrum].channel(c));
+            for (int i = 1; i < K; ++i)
+                addProductCCS(acc, rings[c]->get(i - 1), spectra[2 * i + c], pairs);
+        }
+    }
+    const bool whole = position == 0 && n == P;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* accIn = buffers[kInputAccumulator].channel(c);
+        float* sub = buffers[kSubBlock].channel(c);
+        float* spectrum = buffers[kInputSpectrum].channel(c);
+        float* acc = buffers[kSpectrumAccumulator].channel(c);
+        float* result = buffers[kResult].channel(c);
+        const float* overlap = buffers[kOverlap].channel(c);
+        std::memcpy(accIn + position, in[c], sizeof(float) * size_t(n));
+        // Only the new samples: the sub-blocks' products add up to the whole partition's.
+        ippsZero_32f(sub, fftSize);
+        std::memcpy(sub + position, in[c], sizeof(float) * size_t(n));
+        forward(sub, spectrum, fftWorkAudio);
+        addProductCCS(acc, spectrum, spectra[c], pairs);
+        inverse(acc, result, fftWorkAudio);
+        float* o = out[c];
+        for (int s = 0; s < n; ++s)
+            o[s] = (overlap[position + s] + result[position + s]) * outputScale;
+    }
+    spectrumIsWhole = whole;
+    position += n;
+    if (position == P)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            if (!spectrumIsWhole)
+                forward(buffers[kInputAccumulator].channel(c), buffers[kInputSpectrum].channel(c),
+                        fftWorkAudio);
+            std::memcpy(buffers[kOverlap].channel(c), buffers[kResult].channel(c) + P,
+                        sizeof(float) * size_t(P));
+        }
+        position = 0;
+    }
+}
+
+void CImp_FFTConvolve::latencyStep(const float* const* in, float* const* out, int n)
+{
+    const int P = partitionLength;
+    const int K = partitionCount.load(std::memory_order_relaxed);
+    for (int c = 0; c < 2; ++c)
+    {
+        float* accIn = buffers[kInputAccumulator].channel(c);
+        const float* overlap = buffers[kPreviousResult].channel(c) + P;
+        const float* result = buffers[kResult].channel(c);
+        std::memcpy(accIn + position, in[c], sizeof(float) * size_t(n));
+        float* o = out[c];
+        for (int s = 0; s < n; ++s)
+            o[s] = (overlap[position + s] + result[position + s]) * outputScale;
+    }
+    position += n;
+    if (!periodOnWorker)
+    {
+        // The K products of a period are spread over its samples.
+        int e = int(int64_t(position) * K / P);
+        if (e > K) e = K;
+        if (e > productsDone)
+        {
+            addProducts(productsDone, e);
+            productsDone = e;
+        }
+    }
+    if (position == P) partitionBoundary();
+}
+
+void CImp_FFTConvolve::tailPass(Ipp8u* fftWork)
+{
+    const int K = partitionCount.load(std::memory_order_relaxed);
+    for (int c = 0; c < 2; ++c)
+    {
+        forward(buffers[kInputHandoff].channel(c), buffers[kInputSpectrum].channel(c), fftWork);
+        rings[c]->push_back(buffers[kInputSpectrum].channel(c));
+    }
+    if (K > 0 && spectra) addProducts(0, K);
+    for (int c = 0; c < 2; ++c)
+    {
+        float* acc = buffers[kSpectrumAccumulator].channel(c);
+        inverse(acc, buffers[kInverseOutput].channel(c), fftWork);
+        ippsZero_32f(acc, slotFloats);
+    }
+}
+
+void CImp_FFTConvolve::partitionBoundary()
+{
+    const int K = partitionCount.load(std::memory_order_relaxed);
+    position = 0;
+    const bool endingOnWorker = periodOnWorker;
+    // Threading is read once per boundary; the next period follows that reading throughout.
+    const bool nextOnWorker = threaded.load() && workerStarted.load();
+    const bool lock = workerStarted.load();
+    if (lock) tailLock.enter(); // waits while the worker finishes the previous pass
+    if (endingOnWorker)
+    {
+        // The worker never got to this pass: do it here rather than play stale output.
+        if (pending.load())
+        {
+            tailPass(fftWorkAudio);
+            pending.store(false);
+            latePasses.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    else
+    {
+        if (productsDone < K) addProducts(productsDone, K);
+        for (int c = 0; c < 2; ++c)
+        {
+            float* acc = buffers[kSpectrumAccumulator].channel(c);
+            inverse(acc, buffers[kInverseOutput].channel(c), fftWorkAudio);
+            ippsZero_32f(acc, slotFloats);
+        }
+    }
+    productsDone = 0;
+    // Result becomes the previous one (its upper half the overlap), the fresh inverse output the
+    // result; no copies on the audio thread.
+    buffers[kPreviousResult].swap(buffers[kResult]);
+    buffers[kResult].swap(buffers[kInverseOutput]);
+    // The side that does the next period's products also transforms and pushes this partition.
+    if (nextOnWorker)
+    {
+        buffers[kInputAccumulator].swap(buffers[kInputHandoff]);
+        doneEvent.reset();
+        pending.store(true);
+    }
+    else
+        for (int c = 0; c < 2; ++c)
+        {
+            forward(buffers[kInputAccumulator].channel(c), buffers[kInputSpectrum].channel(c), fftWorkAudio);
+            rings[c]->push_back(buffers[kInputSpectrum].channel(c));
+        }
+    periodOnWorker = nextOnWorker;
+    if (lock) tailLock.leave();
+    if (nextOnWorker) startEvent.trigger();
+}

@@ -1,0 +1,671 @@
+#include "effects/convolution/ImpulseResponse.h"
+
+#include "core/files/Paths.h"
+#include "dsp/EQFilter.h"
+#include "effects/convolution/AIFFReader.h"
+#include "effects/convolution/ImpulseLimits.h"
+#include "effects/convolution/WavFile.h"
+#include "platform/ipp/IppsMemory.h"
+#include "platform/ipp/IppsVector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+// 0.25 x 10^(-14/20): the two convolvers' output scale.
+constexpr float kConvolverScale = 0.04988156f;
+
+void copyText(char* field, size_t capacity, const char* text)
+{
+    const size_t n = text ? strnlen(text, capacity - 1) : 0;
+    if (n) std::memcpy(field, text, n);
+    field[n] = 0;
+}
+
+// Frees reader output (three allocations).
+void freeReaderData(float** data)
+{
+    if (!data) return;
+    delete[] data[0];
+    delete[] data[1];
+    delete[] data;
+}
+
+struct ReaderData
+{
+    float** data = nullptr;
+    ~ReaderData() { freeReaderData(data); }
+};
+
+// The engine's unit of a row's default: octaves for the pitch, a factor for the impulse gain.
+float engineDefault(int row)
+{
+    const float v = gImpulseParams[row].defaultValue;
+    if (row == kImpPitch) return v / 12.0f;
+    if (row == kImpImpulseGain) return std::pow(10.0f, 0.05f * v);
+    return v;
+}
+
+// A row's range in the engine's units, so restored blobs cannot carry values the controls never give.
+void engineRange(int row, float& lo, float& hi)
+{
+    lo = gImpulseParams[row].minimum;
+    hi = gImpulseParams[row].maximum;
+    if (row == kImpPitch)
+    {
+        lo /= 12.0f;
+        hi /= 12.0f;
+    }
+    else if (row == kImpImpulseGain)
+    {
+        lo = std::pow(10.0f, 0.05f * lo);
+        hi = std::pow(10.0f, 0.05f * hi);
+    }
+}
+} // namespace
+
+CImpulseResponse::CImpulseResponse()
+{
+    copyText(sampleName, sizeof sampleName, "no file");
+    copyText(samplePath, sizeof samplePath, "no file");
+    preDelayRing.alloc(kPreDelayRing, 2);
+    head = new CImp_FFTConvolve(headSize, nullptr, 0, false);
+    tail = new CImp_FFTConvolve(tailSize, nullptr, 0, true);
+    head->setOutputScale(kConvolverScale);
+    tail->setOutputScale(kConvolverScale);
+    midFilter = new DSP::Filter::CEQFilter();
+    midFilter->setSampleRate(44100);
+    midFilter->update_coeffs(6, 500.0f, 1.34f, 0.0f, true);
+    highFilter = new DSP::Filter::CEQFilter();
+    highFilter->setSampleRate(44100);
+    highFilter->update_coeffs(6, 10154.0f, 2.62f, 0.0f, true);
+}
+
+CImpulseResponse::~CImpulseResponse()
+{
+    freeSamples();
+    delete head; // stops the tail worker first
+    delete tail;
+    delete midFilter;
+    delete highFilter;
+}
+
+void CImpulseResponse::freeSamples()
+{
+    ippsFree(samples[0]);
+    ippsFree(samples[1]);
+    samples[0] = samples[1] = nullptr;
+    sampleLength = 0;
+}
+
+bool CImpulseResponse::setBlockSize(long n)
+{
+    responseLock.enter();
+    const bool ok = inputBuffer.alloc(n, 2) && delayedBuffer.alloc(n, 2) && wetBuffer.alloc(n, 2) &&
+                    tailBuffer.alloc(n, 2);
+    workLength = ok ? n : 0;
+    responseLock.leave();
+    return ok;
+}
+
+float CImpulseResponse::getParameter(int row) const
+{
+    return row >= 0 && row < kImpulseParamCount ? parameters[row] : 0.0f;
+}
+
+void CImpulseResponse::setParameter(int row, float v)
+{
+    if (row < 0 || row >= kImpulseParamCount || !std::isfinite(v)) return;
+    parameters[row] = v;
+    applyParameter(row, v);
+}
+
+void CImpulseResponse::applyParameter(int row, float v)
+{
+    switch (row)
+    {
+    case kImpInputGain:
+        inputGain.target = v;
+        break;
+    case kImpOutputGain:
+        outputGain.target = v;
+        break;
+    case kImpDryWet:
+        dryWet.target = v;
+        break;
+    case kImpPreDelay:
+        preDelayTime = v;
+        break;
+    case kImpStereoWidth:
+        width.target = v;
+        break;
+    case kImpPitch:
+        pitchOctaves = v;
+        break;
+    case kImpLowPass:
+        lowPass.target = v * v;
+        break;
+    case kImpHighPass:
+        highPass.target = v * v;
+        break;
+    case kImpImpulseGain:
+        impulseGain.target = v;
+        break;
+    case kImpMonoLevel:
+        mono.target = v;
+        break;
+    case kImpMidBoost:
+        midGain = v;
+        midType = v > 0 ? 6 : 7;
+        break;
+    case kImpHighBoost:
+        highGain = v;
+        break;
+    default:
+        applyEnvelopeRow(row, v);
+        break;
+    }
+}
+
+void CImpulseResponse::applyEnvelopeRow(int row, float v)
+{
+    switch (row)
+    {
+    case kImpEnvStartLevel:
+        envelope.startLevel = v;
+        break;
+    case kImpEnvAttackTime:
+        envelope.attackTime = v;
+        break;
+    case kImpEnvAttackCurve:
+        envelope.attackCurve = v;
+        break;
+    case kImpEnvAttackLevel:
+        envelope.attackLevel = v;
+        break;
+    case kImpEnvReleaseTime:
+        envelope.releaseTime = v;
+        break;
+    case kImpEnvReleaseCurve:
+        envelope.releaseCurve = v;
+        break;
+    case kImpEnvReleaseLevel:
+        envelope.releaseLevel = v;
+        break;
+    default:
+        break;
+    }
+}
+
+void CImpulseResponse::pitchFactorFromOctaves()
+{
+    const float p = pitchOctaves;
+    envelope.pitchFactor = p > 0 ? 1.0f + p : 1.0f + 0.5f * p;
+    // Only restored blobs could reach beyond one octave; the pre-processor needs a positive step.
+    envelope.pitchFactor = std::clamp(envelope.pitchFactor, 0.5f, 2.0f);
+}
+
+void CImpulseResponse::gainStage(Smoothed& g, const float* inL, const float* inR, float* outL, float* outR,
+                                 int n)
+{
+    const float t = g.target.load(std::memory_order_relaxed);
+    float c = g.current;
+    if (std::fabs(c - 1.0f) <= 1e-5f && std::fabs(t - 1.0f) <= 1e-5f)
+    {
+        if (outL != inL) std::memcpy(outL, inL, sizeof(float) * size_t(n));
+        if (outR != inR) std::memcpy(outR, inR, sizeof(float) * size_t(n));
+        return;
+    }
+    if (std::fabs(t - c) > 1e-4f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            c = float(double(c) + double(t - c) * 0.005);
+            outL[i] = inL[i] * c;
+            outR[i] = inR[i] * c;
+        }
+        g.current = c;
+        return;
+    }
+    // Settled: a block multiply; the value never snaps to the target.
+    for (int i = 0; i < n; ++i)
+    {
+        outL[i] = inL[i] * c;
+        outR[i] = inR[i] * c;
+    }
+}
+
+void CImpulseResponse::process_replace(const float* inL, const float* inR, float* outL, float* outR, int n)
+{
+    if (n <= 0) return;
+    if (unusable.load(std::memory_order_relaxed))
+    {
+        std::memset(outL, 0, sizeof(float) * size_t(n));
+        std::memset(outR, 0, sizeof(float) * size_t(n));
+        return;
+    }
+    if (head->getPartitionCount() == 0 || n > workLength)
+    {
+        // No response (or buffers not sized for this block): the input passes through unchanged.
+        if (outL != inL) std::memmove(outL, inL, sizeof(float) * size_t(n));
+        if (outR != inR) std::memmove(outR, inR, sizeof(float) * size_t(n));
+        return;
+    }
+    float* dryL = inputBuffer.channel(0);
+    float* dryR = inputBuffer.channel(1);
+    gainStage(inputGain, inL, inR, dryL, dryR, n);
+    if (!responseLock.tryEnter())
+    {
+        std::memset(outL, 0, sizeof(float) * size_t(n));
+        std::memset(outR, 0, sizeof(float) * size_t(n));
+        return;
+    }
+
+    // Pre-delay.
+    float* delL = delayedBuffer.channel(0);
+    float* delR = delayedBuffer.channel(1);
+    const double want = std::fabs(double(preDelayTime.load(std::memory_order_relaxed) * sampleRate) * 0.001);
+    const int P = int(std::min(want, double(kMaxPreDelay)));
+    const int P0 = int(preDelayLength);
+    float* ringL = preDelayRing.channel(0);
+    float* ringR = preDelayRing.channel(1);
+    if (P != P0)
+    {
+        std::memset(ringL + P0, 0, sizeof(float) * size_t(kMaxPreDelay - P0));
+        std::memset(ringR + P0, 0, sizeof(float) * size_t(kMaxPreDelay - P0));
+    }
+    preDelayLength = float(P);
+    if (P > 0)
+    {
+        int w = preDelayWrite;
+        for (int i = 0; i < n; ++i)
+        {
+            delL[i] = ringL[w];
+            delR[i] = ringR[w];
+            ringL[w] = dryL[i];
+            ringR[w] = dryR[i];
+            w = P > w + 1 ? w + 1 : 0;
+        }
+        preDelayWrite = w;
+    }
+    else
+    {
+        std::memcpy(delL, dryL, sizeof(float) * size_t(n));
+        std::memcpy(delR, dryR, sizeof(float) * size_t(n));
+    }
+
+    // Convolution: the tail answers exactly the head's length late, so together they add no latency.
+    float* wetL = wetBuffer.channel(0);
+    float* wetR = wetBuffer.channel(1);
+    head->processReplace(delL, delR, wetL, wetR, n, true);
+    if (tailActive.load(std::memory_order_relaxed))
+    {
+        float* tL = tailBuffer.channel(0);
+        float* tR = tailBuffer.channel(1);
+        tail->processReplace(delL, delR, tL, tR, n, false);
+        ippsAdd_32f_I(tL, wetL, n);
+        ippsAdd_32f_I(tR, wetR, n);
+    }
+
+    // Low-pass then high-pass, one-pole each.
+    {
+        const float aT = lowPass.target.load(std::memory_order_relaxed);
+        const float bT = highPass.target.load(std::memory_order_relaxed);
+        const bool moving =
+            std::fabs(lowPass.current - aT) > 1e-4f || std::fabs(highPass.current - bT) > 1e-4f;
+        float* ch[2] = {wetL, wetR};
+        float* lp[2] = {&lpLeft, &lpRight};
+        float* hp[2] = {&hpLeft, &hpRight};
+        float aEnd = aT, bEnd = bT;
+        for (int c = 0; c < 2; ++c)
+        {
+            float a = moving ? lowPass.current : aT;
+            float b = moving ? highPass.current : bT;
+            float l = *lp[c], h = *hp[c];
+            float* x = ch[c];
+            for (int i = 0; i < n; ++i)
+            {
+                if (moving)
+                {
+                    a = float(double(a) + 1e-19 + double(aT - a) * 0.005);
+                    b = float(double(b) + 1e-19 + double(bT - b) * 0.005);
+                }
+                l = float(double(l) + 1e-19 + double(x[i] - l) * a);
+                h = float(double(h) + 1e-19 + double(l - h) * b);
+                x[i] = l - h;
+            }
+            *lp[c] = l;
+            *hp[c] = h;
+            aEnd = a;
+            bEnd = b;
+        }
+        if (moving)
+        {
+            lowPass.current = aEnd;
+            highPass.current = bEnd;
+        }
+    }
+
+    gainStage(impulseGain, wetL, wetR, wetL, wetR, n);
+
+    // Two-band equalizer; coefficients once per block.
+    // The type changes here, on the audio thread, so the coefficients are never rewritten while in use.
+    const int type = midType.load(std::memory_order_relaxed);
+    if (type != midTypeApplied)
+    {
+        midFilter->setFilterType(type);
+        midTypeApplied = type;
+    }
+    midFilter->setGain(midGain.load(std::memory_order_relaxed));
+    highFilter->setGain(highGain.load(std::memory_order_relaxed));
+    for (int i = 0; i < n; ++i)
+    {
+        wetL[i] = highFilter->tick(0, midFilter->tick(0, wetL[i]));
+        wetR[i] = highFilter->tick(1, midFilter->tick(1, wetR[i]));
+    }
+
+    // Stereo width and mono level.
+    {
+        const float wT = width.target.load(std::memory_order_relaxed);
+        const float mT = mono.target.load(std::memory_order_relaxed);
+        const bool moving = std::fabs(width.current - wT) > 1e-4f || std::fabs(mono.current - mT) > 1e-4f;
+        float w = moving ? width.current : wT;
+        float m = moving ? mono.current : mT;
+        for (int i = 0; i < n; ++i)
+        {
+            if (moving)
+            {
+                m = float(double(m) + 1e-19 + double(mT - m) * 0.001);
+                w = float(double(w) + 1e-19 + double(wT - w) * 0.001);
+            }
+            const float mid = (wetL[i] + wetR[i]) * 0.5f;
+            const float l = (wetL[i] - mid) * w + mid * m;
+            const float r = mid * m + (wetR[i] - mid) * w;
+            wetL[i] = l;
+            wetR[i] = r;
+        }
+        if (moving)
+        {
+            width.current = w;
+            mono.current = m;
+        }
+    }
+
+    // Dry/wet: 0 dry only, 0.5 both at full level, 1 wet only.
+    {
+        const float t = dryWet.target.load(std::memory_order_relaxed);
+        const bool moving = std::fabs(dryWet.current - t) > 1e-4f;
+        float c = moving ? dryWet.current : t;
+        for (int i = 0; i < n; ++i)
+        {
+            if (moving) c = float(double(c) + 1e-19 + double(t - c) * 0.005);
+            const float wg = std::clamp(2.0f * c, 0.0f, 1.0f);
+            const float dg = std::clamp(2.0f * (1.0f - c), 0.0f, 1.0f);
+            wetL[i] = wetL[i] * wg + dryL[i] * dg;
+            wetR[i] = wetR[i] * wg + dryR[i] * dg;
+        }
+        if (moving) dryWet.current = c;
+    }
+
+    gainStage(outputGain, wetL, wetR, outL, outR, n);
+    responseLock.leave();
+}
+
+bool CImpulseResponse::rebuild()
+{
+    unusable = false;
+    pitchFactorFromOctaves();
+    CImpulsePreProcessor pre(samples, int(sampleLength), envelope);
+    const int64_t L = std::max<int64_t>(0, pre.getApproxImpulseLenth());
+    float* shaped[2] = {nullptr, nullptr};
+    if (L > 0)
+    {
+        shaped[0] = ippsMalloc_32f(int(L));
+        shaped[1] = ippsMalloc_32f(int(L));
+        if (!shaped[0] || !shaped[1])
+        {
+            ippsFree(shaped[0]);
+            ippsFree(shaped[1]);
+            unusable = true; // the convolvers keep their old spectra; the block plays silence
+            return false;
+        }
+        pre.process(shaped[0], shaped[1], long(L));
+    }
+    const int H = int(std::min<int64_t>(((tailSize / headSize) * headSize + tailSize) / 2, L));
+    responseLock.enter();
+    bool ok = head->createSliceData(H, shaped);
+    tailActive = false;
+    if (L - H > 0)
+    {
+        float* rest[2] = {shaped[0] + H, shaped[1] + H};
+        ok = tail->createSliceData(int(L - H), rest) && ok;
+        tailActive = true;
+    }
+    ippsFree(shaped[0]);
+    ippsFree(shaped[1]);
+    unusable = !(ok && head->isReady() && tail->isReady());
+    responseLock.leave();
+    return !unusable;
+}
+
+bool CImpulseResponse::update_sliceData()
+{
+    return rebuild();
+}
+
+void CImpulseResponse::failedLoad()
+{
+    samplePath[0] = 0;
+    sampleName[0] = 0;
+    head->freeSliceData();
+    tail->freeSliceData();
+    tailActive = false;
+    freeSamples();
+    samples[0] = ippsMalloc_32f(514);
+    samples[1] = ippsMalloc_32f(514);
+    if (samples[0] && samples[1])
+    {
+        ippsZero_32f(samples[0], 514);
+        ippsZero_32f(samples[1], 514);
+        sampleLength = 512;
+        unusable = false;
+    }
+    else
+    {
+        freeSamples();
+        unusable = true;
+    }
+}
+
+bool CImpulseResponse::loadIRFromFile(const char* path)
+{
+    if (!path) return false;
+    const std::string ext = std::string(getFileExt(path));
+    ReaderData read;
+    long frames = 0;
+    float rate = 0;
+    if (ext == ".wav")
+    {
+        CWavFile reader;
+        if (!reader.loadFromFile(path) || !reader.getAudioData(&read.data, frames)) return false;
+        rate = reader.getSampleRate();
+    }
+    else if (ext == ".aif" || ext == ".aiff")
+    {
+        CAIFFReader reader;
+        if (!reader.loadFromFile(path) || !reader.getAudioData(&read.data, frames)) return false;
+        rate = reader.getSampleRate();
+    }
+    else
+        return false;
+
+    // Everything about the file is checked before the old response is touched.
+    if (!(rate >= ImpulseLimits::kMinSampleRate && rate <= ImpulseLimits::kMaxSampleRate) || frames < 1)
+        return false;
+    const int64_t r = int64_t(rate);
+    const int64_t F = frames;
+    const int64_t N = F * 44100 / r; // 48,000 frames at 48 kHz give exactly 44,100
+    if (N < 1 || N > ImpulseLimits::kMaxFrames) return false;
+
+    float* fresh[2] = {ippsMalloc_32f(int(N + 2)), ippsMalloc_32f(int(N + 2))};
+    if (!fresh[0] || !fresh[1])
+    {
+        ippsFree(fresh[0]);
+        ippsFree(fresh[1]);
+        responseLock.enter();
+        failedLoad();
+        responseLock.leave();
+        return false;
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* in = read.data[c];
+        float* out = fresh[c];
+        ippsZero_32f(out, int(N + 2));
+        if (r == 44100)
+            std::memcpy(out, in, sizeof(float) * size_t(N));
+        else
+            for (int64_t k = 0; k < N; ++k)
+            {
+                // Exact integer position k x r / 44100, so long files do not drift.
+                const int64_t num = k * r;
+                const int64_t i = num / 44100;
+                const float frac = float(double(num % 44100) / 44100.0);
+                float v = in[i];
+                if (i + 1 < F) v = v + (in[i + 1] - v) * frac;
+                out[k] = v;
+            }
+    }
+    freeSamples();
+    samples[0] = fresh[0];
+    samples[1] = fresh[1];
+    sampleLength = uint32_t(N);
+    unusable = false;
+    rebuild();
+    copyText(samplePath, sizeof samplePath, path);
+    copyText(sampleName, sizeof sampleName, getFileName(path));
+    if (unusable)
+    {
+        responseLock.enter();
+        failedLoad();
+        responseLock.leave();
+        return false;
+    }
+    return true;
+}
+
+void CImpulseResponse::getChunk(char** out, long& length)
+{
+    blob.setNumParameters(kImpulseParamCount);
+    blob.setSampleLength(int(sampleLength));
+    *out = nullptr;
+    length = 0;
+    if (!blob.initialize()) return;
+    for (int i = 0; i < kImpulseParamCount; ++i)
+        blob.storeParameter(i, gImpulseParams[i].id, parameters[i], gImpulseParams[i].minimum,
+                            gImpulseParams[i].maximum);
+    blob.setPresetName("");
+    blob.setIRSamplePath(samplePath);
+    blob.storeSample(samples);
+    blob.getPresetChunk(out, length);
+}
+
+bool CImpulseResponse::setChunk(const char* data, long length)
+{
+    // Read into a fresh builder first: a blob that cannot be read changes nothing.
+    auto incoming = std::make_unique<CImpulsePreset>();
+    if (!incoming->setPresetChunk(data, length)) return false;
+    const int frames = incoming->getSampleLength();
+    float* fresh[2] = {nullptr, nullptr};
+    if (frames > 0)
+    {
+        fresh[0] = ippsMalloc_32f(frames);
+        fresh[1] = ippsMalloc_32f(frames);
+        if (!fresh[0] || !fresh[1])
+        {
+            ippsFree(fresh[0]);
+            ippsFree(fresh[1]);
+            return false;
+        }
+        ippsZero_32f(fresh[0], frames);
+        ippsZero_32f(fresh[1], frames);
+        incoming->getSample(fresh);
+    }
+
+    parameters[kImpImpulseGain] = 1.0f;
+    parameters[kImpMonoLevel] = 1.0f;
+    applyParameter(kImpImpulseGain, 1.0f);
+    applyParameter(kImpMonoLevel, 1.0f);
+    const int count = incoming->getNumParemeters();
+    if (count <= kImpulseParamCount)
+        for (int i = 0; i < count; ++i)
+        {
+            char name[CImpulsePreset::kNameBytes];
+            float v = 0, mn = 0, mx = 0;
+            incoming->restoreParameter(i, name, &v, &mn, &mx);
+            // Non-finite values take the row's default; others stay inside the row's range.
+            float lo, hi;
+            engineRange(i, lo, hi);
+            v = std::isfinite(v) ? std::clamp(v, lo, hi) : engineDefault(i);
+            parameters[i] = v;
+            applyParameter(i, v);
+        }
+    if (frames > 0)
+    {
+        freeSamples();
+        samples[0] = fresh[0];
+        samples[1] = fresh[1];
+        sampleLength = uint32_t(frames);
+    }
+    rebuild();
+    copyText(samplePath, sizeof samplePath, incoming->getIRSamplePath());
+    copyText(sampleName, sizeof sampleName, getFileName(samplePath));
+    return true;
+}
+
+void CImpulseResponse::reset()
+{
+    inputGain.current = inputGain.target;
+    outputGain.current = outputGain.target;
+    dryWet.current = dryWet.target;
+    mono.current = mono.target;
+    lowPass.current = lowPass.target;
+    highPass.current = highPass.target;
+    impulseGain.current = impulseGain.target;
+    lpLeft = lpRight = hpLeft = hpRight = 0;
+    preDelayWrite = 0;
+    preDelayRing.clear();
+}
+
+void CImpulseResponse::muteBuffers()
+{
+    responseLock.enter();
+    inputBuffer.clear();
+    delayedBuffer.clear();
+    wetBuffer.clear();
+    tailBuffer.clear();
+    preDelayRing.clear();
+    head->clearBuffer();
+    tail->clearBuffer();
+    responseLock.leave();
+}
+
+float** CImpulseResponse::getSampleData(int& length)
+{
+    length = int(sampleLength);
+    return samples;
+}
+
+bool CImpulseResponse::getThreadingState() const
+{
+    return tail && tail->isThreaded();
+}
+
+void CImpulseResponse::setThreadingState(bool on)
+{
+    if (tail) tail->setThreaded(on);
+}

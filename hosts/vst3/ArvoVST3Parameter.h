@@ -1,0 +1,47 @@
+// One property of the instance published as a VST 3 parameter.
+#pragma once
+
+#include "core/params/ParameterChangeListener.h"
+#include "core/params/ParameterProperty.h"
+#include "platform/vst3/Parameter.h"
+
+#include <atomic>
+
+class ArvoVST3Parameter : public Steinberg::Vst::Parameter, public Arvo::ParameterChangeListener
+{
+public:
+    enum class Kind
+    {
+        Plain,
+        ProgramChange,
+        Bypass
+    };
+
+    // Main thread. Registers as the property's listener (told at once) and takes its titles and flags.
+    ArvoVST3Parameter(Arvo::ParameterProperty* property, Steinberg::Vst::ParamID id, Kind kind,
+                      Steinberg::int32 stepCount);
+
+    // Any thread; never allocates. While the editor's own gesture runs, host values are ignored.
+    Steinberg::Vst::ParamValue getNormalized() override;
+    bool setNormalized(Steinberg::Vst::ParamValue value) override;
+    // Main thread.
+    void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) override;
+    bool fromString(const Steinberg::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) override;
+
+    // Whichever thread changed the property.
+    void parameterChanged(Arvo::ParameterProperty* property) override;
+
+    bool isEditing() const { return edit.load(std::memory_order_relaxed); }
+    void setEditing(bool on) { edit.store(on, std::memory_order_relaxed); }
+    bool wasChangedWhileEditing() const { return changed.load(std::memory_order_relaxed); }
+    // Audio thread: the value the host sent, kept beside the property's own.
+    void storeNormalized(Steinberg::Vst::ParamValue value) { valueNormalized = value; }
+    Arvo::ParameterProperty* getProperty() const { return property; }
+
+private:
+    std::atomic<bool> changed{false};
+    std::atomic<bool> edit{false};
+    Arvo::ParameterProperty* property;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// Writes float vectors to a temporary folder and runs an independent reference script of ours on
+// them with Debian's Python (numpy, scipy). The script reads manifest.txt and exits non-zero on a
+// mismatch, printing what differed.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace ZhTest
+{
+
+class PyCheck
+{
+public:
+    PyCheck()
+    {
+        char pattern[] = "/tmp/zh-dsp-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        dir_ = made ? made : "/tmp";
+        manifest_.open(dir_ + "/manifest.txt");
+    }
+
+    ~PyCheck()
+    {
+        if (!keep_)
+        {
+            const std::string cmd = "rm -rf '" + dir_ + "'";
+            [[maybe_unused]] int rc = std::system(cmd.c_str());
+        }
+    }
+
+    // Stores the samples under a fresh name and returns that name for the manifest line.
+    std::string put(const float* data, size_t n)
+    {
+        const std::string name = "d" + std::to_string(counter_++) + ".f32";
+        std::ofstream out(dir_ + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n * sizeof(float)));
+        return name;
+    }
+    std::string put(const std::vector<float>& v) { return put(v.data(), v.size()); }
+
+    void line(const std::string& text) { manifest_ << text << "\n"; }
+
+    // Runs ZH_TEST_DIR/<script> on the folder; true when the script accepted everything.
+    bool run(const std::string& script, const std::string& testDir, std::string* output = nullptr)
+    {
+        manifest_.flush();
+        const std::string cmd = std::string("PYTHONDONTWRITEBYTECODE=1 HOME='") + dir_ + "' '" + ZH_PYTHON +
+                                "' '" + testDir + "/" + script + "' '" + dir_ + "' 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return false;
+        std::string text;
+        char buf[512];
+        while (fgets(buf, sizeof buf, pipe))
+            text += buf;
+        const int rc = pclose(pipe);
+        if (output) *output = text;
+        if (rc != 0)
+        {
+            keep_ = true; // leave the files for a look
+            std::fprintf(stderr, "%s\n(files kept in %s)\n", text.c_str(), dir_.c_str());
+        }
+        return rc == 0;
+    }
+
+private:
+    std::string dir_;
+    std::ofstream manifest_;
+    int counter_ = 0;
+    bool keep_ = false;
+};
+
+} // namespace ZhTest
