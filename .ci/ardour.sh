@@ -139,6 +139,23 @@ while read -r NAME ID; do
   grep -q "^set" <<<"$LOG" || { echo "$LOG" >&2; fail "$NAME: parameter not set"; }
   LATENCY=$(sed -n 's/.*signal_latency:[[:space:]]*\([0-9]*\).*/\1/p' <<<"$LOG" | head -1)
   grep -q "type=\"vst3\" unique-id=\"$UID_WANT\"" "$SESS/t.ardour" || fail "$NAME: saved session lacks the plug-in"
+  # The session keeps our state inside the host's preset layout: a "Comp" entry of size, program, chunk.
+  "$PY" - "$SESS/t.ardour" "$UID_WANT" <<'EOF' || fail "$NAME: saved state"
+import base64, re, struct, sys
+text = open(sys.argv[1]).read()
+m = re.search(r'unique-id="%s".*?<chunk>([^<]*)</chunk>' % sys.argv[2], text, re.S)
+assert m, "no chunk"
+raw = base64.b64decode(m.group(1))
+assert raw[:4] == b"VST3" and raw[8:40].decode() == sys.argv[2], "not a state of this class"
+at = struct.unpack("<q", raw[40:48])[0]
+assert raw[at:at + 4] == b"List"
+entries = {raw[at + 8 + 20 * i:at + 12 + 20 * i]: struct.unpack("<qq", raw[at + 12 + 20 * i:at + 28 + 20 * i])
+           for i in range(struct.unpack("<i", raw[at + 4:at + 8])[0])}
+offset, size = entries[b"Comp"]
+n, program = struct.unpack("<ii", raw[offset:offset + 8])
+assert n + 8 == size and n > 0, (n, size)
+print(f"ardour.sh: saved state: {size} bytes, program {program}")
+EOF
   LOG=$(ardour7-lua -- "$S/reload.lua" "$SESS" "$EXP" "$PNAME" 2>&1) ||
     { echo "$LOG" >&2; fail "$NAME: reload failed"; }
   echo "$LOG" | grep "^reloaded" || true

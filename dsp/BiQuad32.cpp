@@ -86,6 +86,9 @@ void CBiQuad_32::DoBiQuad(float* in, float* out, int n)
         w1 = s1;
         w2 = s2;
     }
+    // A NaN or infinity in the input would otherwise stay in the recursion for ever.
+    if (!std::isfinite(w1) || !std::isfinite(w2)) w1 = w2 = 0.0f;
+    if (!std::isfinite(oldW1) || !std::isfinite(oldW2)) oldW1 = oldW2 = 0.0f;
     if (std::fabs(w1) < 1e-34f) w1 = 0.0f;
     if (std::fabs(oldW1) < 1e-34f) oldW1 = 0.0f;
 }

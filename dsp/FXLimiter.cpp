@@ -8,7 +8,15 @@
 namespace
 {
 constexpr double kLn2 = 0.69314718055994530942;
+
+// The larger magnitude of a frame. A NaN or infinite sample would stay in the envelope for ever and
+// mute everything after it: it counts as silence for the detector (the sample itself still passes).
+inline float peakOf(float l, float r)
+{
+    const float x = std::max(std::fabs(l), std::fabs(r));
+    return x <= 3.4e38f ? x : 0.0f;
 }
+} // namespace
 
 FXLimiter::FXLimiter()
 {
@@ -133,7 +141,7 @@ void FXLimiter::processOff(float* left, float* right, long frames)
 {
     for (long i = 0; i < frames; ++i)
     {
-        const float x = std::max(std::fabs(left[i]), std::fabs(right[i]));
+        const float x = peakOf(left[i], right[i]);
         window[windowIndex] = x;
         if (++windowIndex >= windowLength) windowIndex = 0;
         delay.processReplace(left[i], right[i]);
@@ -160,7 +168,7 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
     {
         for (long i = 0; i < frames; ++i)
         {
-            const float x = std::max(std::fabs(left[i]), std::fabs(right[i]));
+            const float x = peakOf(left[i], right[i]);
             window[windowIndex] = x;
             if (++windowIndex >= windowLength) windowIndex = 0;
             if (--countdown <= 0)
@@ -223,5 +231,8 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
         left[i] = l * k;
         right[i] = r * k;
     }
+    // Likewise a NaN or infinity caught by a safety follower must not disable it for good.
+    if (!(followerLeft <= 3.4e38f)) followerLeft = 0.0f;
+    if (!(followerRight <= 3.4e38f)) followerRight = 0.0f;
     lastGain.store(g, std::memory_order_relaxed);
 }

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <pthread.h>
 #include <random>
 #include <sched.h>
 #include <thread>
@@ -29,6 +30,7 @@ constexpr int kRate = 44100;
 constexpr int kHeadLength = 16384;
 // Seconds of audio per measured run; paced in real time.
 constexpr double kSeconds = 4.0;
+constexpr int kAudioPriority = 70;
 
 double processCpuSeconds()
 {
@@ -182,8 +184,29 @@ struct RunResult
     double cpuPerSecond = 0; // CPU seconds of the whole process per second of audio
     double meanCallUs = 0;
     double worstCallUs = 0;
+    double worstAtSample = 0;
     double p999CallUs = 0;      // 99.9th percentile: the worst call without the machine's rare hiccups
     std::vector<float> outputL; // left output, when kept
+};
+
+// The calling thread runs as a host's audio thread does (SCHED_FIFO) while it processes; set-up,
+// and so our worker thread, stays at the default policy as on a host's main thread.
+struct AudioThreadScope
+{
+    int oldPolicy = SCHED_OTHER;
+    sched_param oldParam{};
+    bool ok = false;
+    AudioThreadScope()
+    {
+        pthread_getschedparam(pthread_self(), &oldPolicy, &oldParam);
+        sched_param p{};
+        p.sched_priority = kAudioPriority;
+        ok = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+    }
+    ~AudioThreadScope()
+    {
+        if (ok) pthread_setschedparam(pthread_self(), oldPolicy, &oldParam);
+    }
 };
 
 // Feeds kSeconds of noise in blocks cycling through `blocks`, paced to real time.
@@ -195,6 +218,7 @@ RunResult run(Convolver& conv, const std::vector<int>& blocks, bool keepOutput)
     std::vector<float> ol(static_cast<size_t>(maxBlock)), orr(static_cast<size_t>(maxBlock));
     RunResult res;
     if (keepOutput) res.outputL.reserve(total);
+    AudioThreadScope realtime;
     using clock = std::chrono::steady_clock;
     const double cpu0 = processCpuSeconds();
     const auto start = clock::now();
@@ -211,6 +235,7 @@ RunResult run(Convolver& conv, const std::vector<int>& blocks, bool keepOutput)
         const double us = std::chrono::duration<double, std::micro>(clock::now() - t0).count();
         sumUs += us;
         calls.push_back(us);
+        if (us > res.worstCallUs) res.worstAtSample = double(pos);
         res.worstCallUs = std::max(res.worstCallUs, us);
         if (keepOutput) res.outputL.insert(res.outputL.end(), ol.begin(), ol.begin() + n);
         pos += size_t(n);
@@ -235,6 +260,7 @@ void reportPair(benchmark::State& state, const RunResult& ours, const RunResult&
     state.counters["zita_worst_us"] = zita.worstCallUs;
     state.counters["ratio_worst"] = ours.worstCallUs / zita.worstCallUs;
     state.counters["ours_p999_us"] = ours.p999CallUs;
+    state.counters["ours_worst_at"] = ours.worstAtSample;
     state.counters["zita_p999_us"] = zita.p999CallUs;
     state.counters["ours_mean_call_us"] = ours.meanCallUs;
     state.counters["zita_mean_call_us"] = zita.meanCallUs;
@@ -253,6 +279,7 @@ void BM_PowerOfTwo(benchmark::State& state)
         {
             Ours conv(h, true, block);
             ours = run(conv, {block}, false);
+            state.counters["ours_late_passes"] = double(conv.tail->getLatePasses());
         }
         {
             Zita conv(h, block, false);

@@ -216,6 +216,8 @@ bool CImp_FFTConvolve::createSliceData(int length, float** data)
     pending.store(false);
     productsDone = 0;
     spectrumIsWhole = false;
+    // With a worker, the first period is already its own: no input precedes it, so there is no pass to do.
+    periodOnWorker = threaded.load() && workerStarted.load();
     if (!fftSpec || !rings[0] || !rings[1]) return ready = false;
     if (length <= 0 || !data || !data[0] || !data[1])
         return ready = true; // no response: audio passes through

@@ -38,6 +38,9 @@ public:
     bool wasChangedWhileEditing() const { return changed.load(std::memory_order_relaxed); }
     // Audio thread: the value the host sent, kept beside the property's own.
     void storeNormalized(Steinberg::Vst::ParamValue value) { valueNormalized = value; }
+    // The property's normalised value as the listener last saw it (or the host last sent), without
+    // running the inverse curve.
+    Steinberg::Vst::ParamValue knownNormalized() const { return valueNormalized; }
     Arvo::ParameterProperty* getProperty() const { return property; }
 
 private:

@@ -68,7 +68,7 @@ void Arvo_VST3::gatherParameterChanges(ProcessData& data)
         ArvoVST3Parameter* parameter = publishedById(id);
         if (parameter == nullptr || parameter->isEditing() || id == kProgramParamId) continue;
         const float v = sanitizedNormalized(value);
-        if (parameter->getNormalized() == static_cast<ParamValue>(v)) continue;
+        if (parameter->knownNormalized() == static_cast<ParamValue>(v)) continue;
         instance->addSyncParameterSetEvent(parameter->getProperty(), v, offset);
         parameter->storeNormalized(v);
     }

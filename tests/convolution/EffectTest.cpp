@@ -119,6 +119,33 @@ TEST_F(Effect, StateChunkRoundTripAndBadChunks)
     }
 }
 
+// A state without "IMPULSE" keeps the response; one without "PP_DATA" leaves the parameters at default.
+TEST_F(Effect, StateItemsAreOptional)
+{
+    CFXImpulse fx;
+    ASSERT_TRUE(fx.loadImpulseFromFile((dir + "/room.wav").c_str()));
+    fx.getParameterProperty(kImpPreDelay)->setValue(300.0f);
+    char* params = nullptr;
+    const long paramLength = fx.getPropertyManager()->getChunk(&params);
+    ASSERT_GT(paramLength, 0);
+    CSettingStore onlyParams;
+    onlyParams.addData("PP_DATA", params, paramLength);
+    char* chunk = nullptr;
+    long size = 0;
+    onlyParams.getSettings(&chunk, size);
+    fx.getParameterProperty(kImpPreDelay)->setValue(10.0f);
+    ASSERT_TRUE(fx.setDataChunk(chunk, size));
+    EXPECT_EQ(value(fx, kImpPreDelay), 300.0f);
+    EXPECT_EQ(fx.getEngine()->getSampleDataLength(), 30000u);
+
+    CSettingStore nothing;
+    nothing.addData("OTHER", "x", 1);
+    nothing.getSettings(&chunk, size);
+    ASSERT_TRUE(fx.setDataChunk(chunk, size));
+    EXPECT_EQ(value(fx, kImpPreDelay), 50.0f);
+    EXPECT_EQ(fx.getEngine()->getSampleDataLength(), 30000u);
+}
+
 // A bare blob with the pitch at +12 semitones and 0 dB impulse gain.
 TEST_F(Effect, BareBlobRestoresRowsInTheirOwnUnits)
 {

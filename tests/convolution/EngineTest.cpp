@@ -2,8 +2,10 @@
 // scipy's direct convolution.
 #include "effects/convolution/ImpulseResponse.h"
 #include "tests/convolution/TestSupport.h"
+#include "tests/dsp/NoAllocation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -209,6 +211,34 @@ TEST_F(Engine, PreDelayOfOneSecondIsFortyFourThousandOneHundredSamples)
     const std::vector<float> out = runEngine(e, x, x, 1000);
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(out[2 * i], i == 44110 ? kScale : 0.0f, 1e-6) << i;
+}
+
+// The audio path allocates nothing: every block size, partition boundaries of head and tail, worker
+// on and off, moving parameters.
+TEST_F(Engine, ProcessingAllocatesNothing)
+{
+    ASSERT_TRUE(
+        ConvTest::writeFloatWav(dir + "/ir.wav", noise(40000, 13, 0.3f), noise(40000, 14, 0.3f), 44100));
+    for (bool threaded : {false, true})
+    {
+        CImpulseResponse e;
+        ASSERT_TRUE(e.setBlockSize(4096));
+        e.setThreadingState(threaded);
+        ASSERT_TRUE(e.loadIRFromFile((dir + "/ir.wav").c_str()));
+        const std::vector<float> x = noise(4096, 15);
+        std::vector<float> ol(4096), orr(4096);
+        const ZhTest::AllocationWatch watch;
+        int call = 0;
+        for (int done = 0; done < 3 * 44100; ++call)
+        {
+            const int n = std::array<int, 5>{1, 37, 512, 4096, 100}[size_t(call % 5)];
+            e.setParameter(kImpDryWet, (call % 7) / 7.0f);
+            e.setParameter(kImpMidBoost, (call % 3) - 1.0f);
+            e.process_replace(x.data(), x.data(), ol.data(), orr.data(), n);
+            done += n;
+        }
+        EXPECT_EQ(watch.count(), 0) << "threaded " << threaded;
+    }
 }
 
 TEST_F(Engine, BlobCarriesResponseAndParameters)

@@ -3,10 +3,13 @@
 
 #include "dsp/FXLimiter.h"
 #include "tests/dsp/NoAllocation.h"
+#include "tests/dsp/PyCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -190,4 +193,72 @@ TEST(DspLimiter, LongBlocksRunInPiecesWithoutAllocating)
     unsized.process(u.data(), v.data(), 700);
     for (float x : u)
         ASSERT_LE(std::fabs(x), 1.0f);
+}
+
+// One NaN or infinite sample must not mute or break the limiter for good.
+TEST(DspLimiter, RecoversFromNonFiniteSamples)
+{
+    FXLimiter limiter;
+    prepare(limiter, 44100.0f, 256);
+    std::vector<float> l(256, 0.0f), r(256, 0.0f);
+    l[10] = std::numeric_limits<float>::infinity();
+    r[20] = std::numeric_limits<float>::quiet_NaN();
+    limiter.process(l.data(), r.data(), 256);
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int i = 0; i < 256; ++i)
+            l[i] = r[i] = 0.5f * std::sin(0.05f * (256 * b + i));
+        limiter.process(l.data(), r.data(), 256);
+    }
+    EXPECT_EQ(limiter.getLastGain(), 1.0f);
+    EXPECT_TRUE(std::isfinite(limiter.getEnvelope()));
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i]));
+    // The signal comes out at its own level again (the look-ahead shifts it by 89 frames).
+    EXPECT_NEAR(*std::max_element(l.begin(), l.end()), 0.5f, 0.01f);
+}
+
+// Sample for sample against an independent simulation of the described algorithm (window, held peak,
+// envelope, automatic release, safety stage), over quiet, loud, silent and impulsive passages, with
+// the owner's calls longer than the block size.
+TEST(DspLimiter, MatchesTheDescribedAlgorithm)
+{
+    struct Case
+    {
+        float rate, release, gain;
+        long block;
+    };
+    const Case cases[] = {
+        {44100, 50, 1.0f, 128}, {44100, 1.0f, 0.8f, 128}, {96000, 1.0f, 1.0f, 200}, {48000, 20, 1.0f, 64}};
+    ZhTest::PyCheck check;
+    for (const Case& c : cases)
+    {
+        const int frames = 6000;
+        std::vector<float> l(frames), r(frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            const float loud = i < 1500 ? 0.4f : (i < 3000 ? 6.0f : (i < 4000 ? 0.0f : 0.7f));
+            l[i] = loud * std::sin(0.031f * i);
+            r[i] = loud * std::cos(0.017f * i);
+        }
+        l[4500] = 3.0f;
+        r[5200] = -2.5f;
+        FXLimiter limiter;
+        limiter.setSampleRate(c.rate);
+        limiter.setLookAhead(2.0f);
+        limiter.setBlocksize(c.block);
+        limiter.setParameter(FXLimiter::kParamRelease, c.release);
+        limiter.setParameter(FXLimiter::kParamOutputGain, c.gain);
+        limiter.reset();
+        std::vector<float> ol = l, orr = r;
+        for (int pos = 0; pos < frames; pos += 3 * static_cast<int>(c.block))
+        {
+            const long n = std::min<long>(3 * c.block, frames - pos);
+            limiter.process(ol.data() + pos, orr.data() + pos, n);
+        }
+        check.line("limiter " + std::to_string(c.rate) + " " + std::to_string(c.release) + " " +
+                   std::to_string(c.gain) + " " + std::to_string(c.block) + " " + check.put(l) + " " +
+                   check.put(r) + " " + check.put(ol) + " " + check.put(orr));
+    }
+    EXPECT_TRUE(check.run("check_dsp.py", ZH_TEST_DIR));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,4 +169,24 @@ TEST(DspSimpleResampler, LinearInterpolationRepeatsTheLastSample)
     float down[2];
     r.downSample(in, 4, down, unused, 2);
     EXPECT_FLOAT_EQ(down[1], 2.0f);
+}
+
+// A NaN in the input must not stay in the anti-alias filter for ever.
+TEST(DspSampleRate, RecoversFromNonFiniteInput)
+{
+    CSampleRateConvert_32 src;
+    src.set_SampleRateIn(48000.0f);
+    src.set_SampleRateOut(44100.0f);
+    ASSERT_TRUE(src.set_BlockSize(512, 471));
+    src.StartWorking();
+    std::vector<float> in(512, 0.25f), out(600);
+    in[100] = std::numeric_limits<float>::quiet_NaN();
+    src.DoConvertInput(in.data(), out.data(), 512);
+    in[100] = 0.25f;
+    int m = 0;
+    for (int b = 0; b < 4; ++b)
+        m = src.DoConvertInput(in.data(), out.data(), 512);
+    for (int i = 0; i < m; ++i)
+        ASSERT_TRUE(std::isfinite(out[i])) << i;
+    EXPECT_NEAR(out[m - 1], 0.25f, 1e-3f);
 }

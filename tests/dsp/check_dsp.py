@@ -7,6 +7,8 @@ manifest lines:
   src RATE_IN RATE_OUT FREQ AMP MIN_SNR_DB GAIN_TOL_DB IN OUT  converter output of a sine, against
       resample_poly; the gain must be the anti-alias filter's within the tolerance
   realfft N IN OUT                               own real FFT, interleaved, spectrum / n
+  limiter RATE RELEASE_MS OUT_GAIN BLOCK INL INR OUTL OUTR   the look-ahead limiter, simulated here
+      step by step from its written description (2 ms look-ahead, blocks of BLOCK frames)
 """
 import math
 import os
@@ -157,6 +159,87 @@ def check_realfft(d, f):
     return True
 
 
+def f32(v):
+    return float(np.float32(v))
+
+
+def limiter_reference(rate, release_ms, out_gain, block, left, right):
+    """The limiter as described: peak window and held peak, attack/release envelope, near-infinite
+    ratio, optional automatic release, safety followers, output gain; single-precision stores."""
+    ln2 = math.log(2.0)
+    n = int(2.0 * 0.001 * rate + 1.0)
+    window = [0.0] * n
+    ring_l, ring_r = [0.0] * n, [0.0] * n
+    ring_pos = 0
+    w_index, held, countdown = 0, 0.0, 0
+    env = 1.0  # after reset
+    attack = f32(1.0 - math.exp(-ln2 / (1.0 * 0.001 * rate)))
+    rel_coeff = f32(math.exp(-ln2 / (release_ms * 0.001 * rate))) if release_ms > 0 else 1.0
+    fall = f32(min(1.0, 1.0 - 0.01 ** (1.0 / (0.05 * 44100.0))))
+    smoothed = 0.0
+    fol_l = fol_r = 0.0
+    k = f32(out_gain * 1.0)
+    out_l, out_r = [], []
+    for start in range(0, len(left), block):
+        bl, br = left[start:start + block], right[start:start + block]
+        frames = len(bl)
+        env_in = [0.0] * frames
+        if not (max(abs(v) for v in bl) < 1e-12 and max(abs(v) for v in br) < 1e-12 and max(window) < 1e-12):
+            for i in range(frames):
+                x = max(abs(bl[i]), abs(br[i]))
+                window[w_index] = x
+                w_index = (w_index + 1) % n
+                countdown -= 1
+                if countdown <= 0:
+                    held = max(window)
+                    countdown = n
+                env_in[i] = held
+                if x > held:
+                    held, countdown = x, n
+        for i in range(frames):
+            e = env_in[i]
+            if e > env:
+                env = f32(env + f32((e - env) * attack) + 1e-19)
+            else:
+                env = f32(e + f32((env - e) * rel_coeff) + 1e-19)
+            g = 1.0 if env <= 1.0 else f32(f32(env) ** f32(0.0001 - 1.0))
+            l, r = ring_l[ring_pos], ring_r[ring_pos]
+            ring_l[ring_pos], ring_r[ring_pos] = bl[i], br[i]
+            ring_pos = (ring_pos + 1) % n
+            if release_ms <= 1.0 and g != 0.0:
+                d = f32(20.0 * math.log10(g))
+                t = min(max(d / -24.0, 0.0), 1.0)
+                u = f32(1.0 - t)
+                target = f32(f32(650.0 * f32(1.0 - f32(7.0 * u / (6.0 * u + 1.0)))) + 0.1 + 1.0)
+                smoothed = f32(smoothed + f32((target - smoothed) * (1.0 if target > smoothed else fall)) + 1e-19)
+                rel_coeff = f32(math.exp(-ln2 / (smoothed * 0.001 * rate)))
+            l, r = f32(l * g), f32(r * g)
+            a = abs(l)
+            fol_l = a if a > fol_l else f32(fol_l + 1e-24 + (a - fol_l) * 0.0001)
+            if fol_l > 1.0:
+                l = f32(l / fol_l)
+            a = abs(r)
+            fol_r = a if a > fol_r else f32(fol_r + 1e-24 + (a - fol_r) * 0.0001)
+            if fol_r > 1.0:
+                r = f32(r / fol_r)
+            out_l.append(l * k)
+            out_r.append(r * k)
+    return np.array(out_l), np.array(out_r)
+
+
+def check_limiter(d, f):
+    rate, release, gain, block = float(f[1]), float(f[2]), float(f[3]), int(f[4])
+    il, ir, ol, orr = (load(d, name) for name in f[5:9])
+    want_l, want_r = limiter_reference(rate, release, gain, block, list(il), list(ir))
+    err = max(np.max(np.abs(want_l - ol)), np.max(np.abs(want_r - orr)))
+    if err > 2e-5:
+        worst = int(np.argmax(np.abs(want_l - ol)))
+        print(f"MISMATCH limiter {' '.join(f[1:5])}: max error {err:.3g} (left frame {worst}: "
+              f"got {ol[worst]:.7g}, want {want_l[worst]:.7g})")
+        return False
+    return True
+
+
 def main(d):
     ok = True
     count = 0
@@ -165,7 +248,8 @@ def main(d):
         if not f:
             continue
         count += 1
-        check = {"eq": check_eq, "tp2": check_tp2, "src": check_src, "realfft": check_realfft}.get(f[0])
+        check = {"eq": check_eq, "tp2": check_tp2, "src": check_src, "realfft": check_realfft,
+                 "limiter": check_limiter}.get(f[0])
         if check is None:
             print("unknown case", raw.strip())
             ok = False
