@@ -134,8 +134,8 @@ while read -r NAME ID; do
   # Session round trip. Every bundle has the shell's output gain; the test bundle's trim is exact.
   if [ "$NAME" = Testpass ]; then PNAME="Trim 0"; PVAL=0.5; else PNAME="Output Gain"; PVAL=0.5; fi
   SESS="$S/sess_$NAME"; EXP="$S/out_$NAME"
-  LOG=$(ardour7-lua -- "$S/host.lua" "$SESS" "$UID_WANT" "$EXP" "$PNAME" "$PVAL" 2>&1) ||
-    { echo "$LOG" >&2; fail "$NAME: session run failed"; }
+  RC=0; LOG=$(ardour7-lua -- "$S/host.lua" "$SESS" "$UID_WANT" "$EXP" "$PNAME" "$PVAL" 2>&1) || RC=$?
+  [ "$RC" = 0 ] || { echo "$LOG" >&2; fail "$NAME: session run failed (exit $RC)"; }
   grep -q "^set" <<<"$LOG" || { echo "$LOG" >&2; fail "$NAME: parameter not set"; }
   LATENCY=$(sed -n 's/.*signal_latency:[[:space:]]*\([0-9]*\).*/\1/p' <<<"$LOG" | head -1)
   grep -q "type=\"vst3\" unique-id=\"$UID_WANT\"" "$SESS/t.ardour" || fail "$NAME: saved session lacks the plug-in"
@@ -156,8 +156,8 @@ n, program = struct.unpack("<ii", raw[offset:offset + 8])
 assert n + 8 == size and n > 0, (n, size)
 print(f"ardour.sh: saved state: {size} bytes, program {program}")
 EOF
-  LOG=$(ardour7-lua -- "$S/reload.lua" "$SESS" "$EXP" "$PNAME" 2>&1) ||
-    { echo "$LOG" >&2; fail "$NAME: reload failed"; }
+  RC=0; LOG=$(ardour7-lua -- "$S/reload.lua" "$SESS" "$EXP" "$PNAME" 2>&1) || RC=$?
+  [ "$RC" = 0 ] || { echo "$LOG" >&2; fail "$NAME: reload failed (exit $RC)"; }
   echo "$LOG" | grep "^reloaded" || true
 
   # Our own test host over the input Ardour gave: its latency pre-roll runs the generator with the

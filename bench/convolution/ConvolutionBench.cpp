@@ -153,7 +153,9 @@ struct Zita : Convolver
     {
         std::copy(il, il + quantum, proc.inpdata(0));
         std::copy(ir, ir + quantum, proc.inpdata(1));
-        proc.process(false);
+        // Behind a FIFO a host block of 4096 runs 64 cycles back to back; zita's worker levels then fall
+        // behind and zita stops itself, so there it waits for them (sync).
+        proc.process(fifo);
         std::copy(proc.outdata(0), proc.outdata(0) + quantum, ol);
         std::copy(proc.outdata(1), proc.outdata(1) + quantum, orr);
     }
@@ -289,6 +291,8 @@ void BM_PowerOfTwo(benchmark::State& state)
                 return;
             }
             zita = run(conv, {block}, false);
+            // zita stops itself after repeated late cycles: its figures would then be void.
+            state.counters["zita_still_processing"] = conv.proc.state() == Convproc::ST_PROC;
         }
     }
     reportPair(state, ours, zita, block);
@@ -321,6 +325,7 @@ void BM_OddBlocks(benchmark::State& state)
                 return;
             }
             zita = run(conv, blocks, false);
+            state.counters["zita_still_processing"] = conv.proc.state() == Convproc::ST_PROC;
         }
     }
     reportPair(state, ours, zita, 0);
