@@ -2,10 +2,22 @@
 #include "core/plugin/BundleHooks.h"
 #include "effects/convolution/FXImpulse.h"
 
-const char* getPluginName() { return "Convolva"; }
+const char* getPluginName()
+{
+    return "Convolva";
+}
 
-int getPluginID() { return ('X' << 24) | ('c' << 16) | ('v' << 8) | 'l'; }
+int getPluginID()
+{
+    return ('X' << 24) | ('c' << 16) | ('v' << 8) | 'l';
+}
 
-bool getPluginHasSidechain() { return false; }
+bool getPluginHasSidechain()
+{
+    return false;
+}
 
-CInsertFX* createFXInstance() { return new CFXImpulse(); }
+CInsertFX* createFXInstance()
+{
+    return new CFXImpulse();
+}

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace ZhTest
@@ -270,16 +269,6 @@ std::string bundleBinary(const std::string& bundleDir)
 std::string bundlesDir()
 {
     return std::string(ZH_BINARY_DIR) + "/bundles";
-}
-
-std::vector<std::pair<std::string, std::string>> builtBundles()
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    std::ifstream in(bundlesDir() + "/bundles.txt");
-    std::string name, id;
-    while (in >> name >> id)
-        out.emplace_back(name, id);
-    return out;
 }
 
 bool Plugin::create(IPluginFactory* factory, const char cid[16])

@@ -126,8 +126,6 @@ public:
 std::string bundleBinary(const std::string& bundleDir);
 // The folder where the build lays out its bundles.
 std::string bundlesDir();
-// Name and four-character id of every bundle this build made.
-std::vector<std::pair<std::string, std::string>> builtBundles();
 
 // A plug-in instance through its three interfaces.
 class Plugin

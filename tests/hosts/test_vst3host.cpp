@@ -544,24 +544,13 @@ TEST(Vst3Bundle, StateRoundTripAndHostileStreams)
 
 TEST(Vst3Bundle, TwoBundlesInOneProcessShareNoGlobal)
 {
-    // A second bundle: another built one when there is, else a copy of the test bundle under a new name.
-    std::string other, otherId;
-    for (const auto& [name, id] : builtBundles())
-        if (name != "Testpass" && fs::exists(bundleBinary(bundlesDir() + "/" + name + ".vst3")))
-        {
-            other = bundlesDir() + "/" + name + ".vst3";
-            otherId = id;
-            break;
-        }
-    fs::path temp;
-    if (other.empty())
-    {
-        temp = fs::temp_directory_path() / ("zh_vst3_copy_" + std::to_string(getpid()));
-        fs::create_directories(temp / "Testcopy.vst3/Contents/x86_64-linux");
-        fs::copy_file(bundleBinary(kBundle), temp / "Testcopy.vst3/Contents/x86_64-linux/Testcopy.so");
-        other = (temp / "Testcopy.vst3").string();
-        otherId = "Xpth";
-    }
+    // A second bundle of our own: the test bundle's object copied under another name and path, so the
+    // loader maps it as a separate image with its own globals.
+    const fs::path temp = fs::temp_directory_path() / ("zh_vst3_copy_" + std::to_string(getpid()));
+    fs::create_directories(temp / "Testcopy.vst3/Contents/x86_64-linux");
+    fs::copy_file(bundleBinary(kBundle), temp / "Testcopy.vst3/Contents/x86_64-linux/Testcopy.so");
+    const std::string other = (temp / "Testcopy.vst3").string();
+    const std::string otherId = "Xpth";
     {
         // RTLD_GLOBAL is the worst case: any exported or interposable global would be shared.
         Loaded a, b;
