@@ -12,3 +12,8 @@ int getPluginID();
 bool getPluginHasSidechain();
 // A new, fully constructed effect; the caller owns it. Main thread.
 CInsertFX* createFXInstance();
+
+// Optional: false for a bundle whose effect is itself a limiter, so the shell runs no output-limiter
+// stage (its limiter parameters stay, for interchangeable states, but change nothing). The framework's
+// weak default answers true; a bundle that defines it does so next to its other four hooks.
+bool getPluginHasOutputLimiter();

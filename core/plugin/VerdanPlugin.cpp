@@ -31,6 +31,11 @@ void raisePeak(std::atomic<float>& peak, float value)
 
 } // namespace
 
+__attribute__((weak)) bool getPluginHasOutputLimiter()
+{
+    return true;
+}
+
 const Arvo::ParameterPropertySetup gParams[5] = {
     {"_kInputGain", "Input Gain", "Input Gain", 0.0f, 2.0f, 1.0f, 1.0f, true, 0.0f, 3, kIdInputGain},
     {"_kOutputGain", "Output Gain", "Output Gain", 0.0f, 2.0f, 1.0f, 1.0f, true, 0.0f, 3, kIdOutputGain},
@@ -52,7 +57,7 @@ void renderLimiterRelease(float value, char* text, bool)
 
 CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
     : Arvo::ArvoOS(callback), latencyDelay_(std::make_unique<CSimpleDelay>(kLatencyRingCapacity)),
-      latencyCapacity_(kLatencyRingCapacity)
+      latencyCapacity_(kLatencyRingCapacity), limiterStage_(getPluginHasOutputLimiter())
 {
     effect_ = createFXInstance();
     if (effect_)
@@ -173,7 +178,7 @@ void CVerdan_ArvoPlugin::takeOverChanges()
     if (limiterResets != seenLimiterResets_)
     {
         seenLimiterResets_ = limiterResets;
-        limiter_.reset();
+        if (limiterStage_) limiter_.reset();
     }
 
     // The change count is read before the flag, so a newer flag is never missed.
@@ -270,7 +275,11 @@ void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out
         DSP::BufferMath::copyStereoBuffer(out, work_, n);
     }
 
-    if (!limiterOff_)
+    if (!limiterStage_)
+    {
+        // The effect's own look-ahead stands in for the latency delay.
+    }
+    else if (!limiterOff_)
     {
         latencyDelay_->process_no_output(out[0], out[1], n);
         limiter_.process(out[0], out[1], n);
@@ -376,7 +385,7 @@ void CVerdan_ArvoPlugin::resetSignalPath()
     inputGain_.reset();
     outputGain_.reset();
     if (effect_) effect_->reset();
-    limiter_.reset();
+    if (limiterStage_) limiter_.reset();
     if (work_[0]) DSP::MEMORY::clearBuffer(work_[0], workFrames_);
     if (work_[1]) DSP::MEMORY::clearBuffer(work_[1], workFrames_);
 }
@@ -438,5 +447,6 @@ void CVerdan_ArvoPlugin::getOutputVUValues(float out[2])
 
 void CVerdan_ArvoPlugin::getLimiterGR(float& gain)
 {
-    gain = limiterOffRequest_.load(std::memory_order_relaxed) ? 1.0f : limiter_.getLastGain();
+    const bool noLimiter = !limiterStage_ || limiterOffRequest_.load(std::memory_order_relaxed);
+    gain = noLimiter ? 1.0f : limiter_.getLastGain();
 }

@@ -107,6 +107,8 @@ private:
     int latencyCapacity_ = 0;
     FXLimiter limiter_;
     bool limiterOff_ = false;
+    // The bundle's choice, fixed for the life of the instance.
+    const bool limiterStage_;
     CSettingStore store_;
     float* work_[2] = {nullptr, nullptr};
     long workFrames_ = 0;

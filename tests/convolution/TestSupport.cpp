@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,24 @@ extern char** environ;
 
 namespace ConvTest
 {
+namespace
+{
+// Every folder a test made goes when the test binary ends.
+std::vector<std::string>& madeFolders()
+{
+    static std::vector<std::string> folders;
+    static const bool registered = std::atexit(
+                                       []
+                                       {
+                                           std::error_code ec;
+                                           for (const std::string& f : madeFolders())
+                                               std::filesystem::remove_all(f, ec);
+                                       }) == 0;
+    (void)registered;
+    return folders;
+}
+} // namespace
+
 std::string makeTempDir(const char* tag)
 {
     std::string pattern = std::string(ZH_BINARY_DIR) + "/tmp-" + tag + "-XXXXXX";
@@ -18,6 +37,7 @@ std::string makeTempDir(const char* tag)
     buf.push_back(0);
     const char* dir = mkdtemp(buf.data());
     std::string out = dir ? dir : "/tmp";
+    if (dir) madeFolders().push_back(out);
     setenv("HOME", out.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (out + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (out + "/data").c_str(), 1);

@@ -1,0 +1,82 @@
+#pragma once
+// A pitch vibrato: a delay whose length follows a sine oscillator, read with linear interpolation.
+// The delay effect runs one per channel on its repeats; the modulation effect adds a stereo step that
+// uses the second oscillator and line.
+
+#include "effects/common/FastLFO.h"
+
+namespace DSP
+{
+namespace FX
+{
+
+class CVibrato
+{
+public:
+    enum Parameter
+    {
+        kStartPhase = 0,
+        kSpeed = 2,
+        kDepth = 3
+    };
+    static constexpr int kLineLength = 65538;
+
+    CVibrato();
+    virtual ~CVibrato() = default;
+    CVibrato(const CVibrato&) = delete;
+    CVibrato& operator=(const CVibrato&) = delete;
+
+    // Parameter thread; no allocation. 0 start phase (cycles), 2 speed (Hz), 3 depth (0 .. 1).
+    void setParameter(int id, float value);
+    // Set-up thread: restarts both oscillators; the depth in samples follows at the next depth change.
+    void setSampleRate(float rate);
+    // Audio thread allowed.
+    void reset();
+
+    // Audio thread: one sample of the mono step.
+    float processSample(float x)
+    {
+        smoothedDepth += 1e-19f + 0.01f * (depthTarget - smoothedDepth);
+        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
+        const float l = static_cast<float>(lfoA.getSample());
+        currentDelay += 1e-19f + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
+        if (!(currentDelay >= 0.0f)) currentDelay = 0.0f; // also catches NaN
+        if (currentDelay > 65536.0f) currentDelay = 65536.0f;
+        float h = static_cast<float>(writeIndex) - currentDelay;
+        if (h < 1.0f) h += 65535.0f;
+        if (h < 1.0f) h = 1.0f; // only a delay beyond the live line gets here
+        const int k = static_cast<int>(h);
+        const float y = lineA[k - 1] + (h - static_cast<float>(k)) * (lineA[k] - lineA[k - 1]);
+        lineA[writeIndex] = x;
+        if (++writeIndex == 65536)
+        {
+            lineA[0] = x;
+            writeIndex = 1;
+        }
+        return y;
+    }
+
+    float getDepthTarget() const { return depthTarget; }
+    float getCurrentDelay() const { return currentDelay; }
+    float getLfoGain() const { return lfoGain; }
+    float getToneCoefficient() const { return toneCoefficient; }
+
+protected:
+    Generators::CFastLFO lfoA;
+    Generators::CFastLFO lfoB;
+    float lineA[kLineLength];
+    float lineB[kLineLength];
+    int writeIndex = 1;
+    float currentDelay = 0.0f;
+    float smoothedDepth = 0.0f;
+    float depthTarget = 0.0f;
+    float startPhase = 0.0f;
+    float depthSetting = 0.0f;
+    float sampleRate = 44100.0f;
+    float toneCoefficient = 1.0f;
+    float lfoGain = 1.0f;
+    float lfoGainTarget = 1.0f;
+};
+
+} // namespace FX
+} // namespace DSP

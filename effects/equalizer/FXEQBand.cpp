@@ -1,0 +1,145 @@
+#include "effects/equalizer/FXEQBand.h"
+
+#include "core/params/ParameterProperty.h"
+#include "effects/equalizer/EQParams.h"
+#include "effects/equalizer/FXEqualizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+void CFXEQ_Band::parameterChanged(Arvo::ParameterProperty* property)
+{
+    if (!property) return;
+    switch (property->getNumericID() % kEQRolesPerBand)
+    {
+    case kEQFreq:
+        frequency_ = property->getCurrentValueModified(modValues[kEQFreq]);
+        break;
+    case kEQGain:
+        gain_ = property->getCurrentValueModified(modValues[kEQGain]);
+        break;
+    case kEQQ:
+        q_ = property->getCurrentValueModified(modValues[kEQQ]);
+        break;
+    case kEQType:
+        type_ = property->getCurrentValue_asINT();
+        break;
+    case kEQEnable:
+        enabled_ = property->getCurrentValue() >= 0.5f;
+        clearState();
+        if (constructed_ && owner_) owner_->bandEnableChanged();
+        break;
+    default:
+        break;
+    }
+    updateCoeffs();
+}
+
+void CFXEQ_Band::setSampleRate(float fs)
+{
+    sampleRate_ = fs;
+    updateCoeffs();
+}
+
+void CFXEQ_Band::clearState()
+{
+    std::memset(state_, 0, sizeof state_);
+}
+
+void CFXEQ_Band::updateCoeffs()
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const double fs = sampleRate_;
+    const double f = std::min(std::max(double(frequency_), 5.0), 0.5 * fs - 50.0);
+    const double w0 = 2.0 * kPi * f / fs;
+    const double cw = std::cos(w0), sw = std::sin(w0);
+    const double q = convertQ(q_);
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
+    switch (type_)
+    {
+    case kEQLowPass:
+    case kEQHighPass:
+    {
+        const double alpha = sw / (2.0 * q);
+        const double sign = type_ == kEQLowPass ? -1.0 : 1.0;
+        b0 = b2 = (1.0 + sign * cw) / 2.0;
+        b1 = -sign * (1.0 + sign * cw);
+        a0 = 1.0 + alpha;
+        a1 = -2.0 * cw;
+        a2 = 1.0 - alpha;
+        break;
+    }
+    case kEQPeak:
+    {
+        const double A = std::pow(10.0, gain_ / 40.0);
+        const double alpha = sw * std::sinh(0.34657359027997264 * q * w0 / sw);
+        b0 = 1.0 + alpha * A;
+        b1 = -2.0 * cw;
+        b2 = 1.0 - alpha * A;
+        a0 = 1.0 + alpha / A;
+        a1 = -2.0 * cw;
+        a2 = 1.0 - alpha / A;
+        break;
+    }
+    case kEQLowShelf:
+    case kEQHighShelf:
+    {
+        const double A = std::pow(10.0, gain_ / 40.0);
+        const double s = std::sqrt(A) * sw / q;
+        const double c = type_ == kEQLowShelf ? cw : -cw;
+        const double sign = type_ == kEQLowShelf ? 1.0 : -1.0;
+        b0 = A * ((A + 1.0) - (A - 1.0) * c + s);
+        b1 = sign * 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
+        b2 = A * ((A + 1.0) - (A - 1.0) * c - s);
+        a0 = (A + 1.0) + (A - 1.0) * c + s;
+        a1 = -sign * 2.0 * ((A - 1.0) + (A + 1.0) * c);
+        a2 = (A + 1.0) + (A - 1.0) * c - s;
+        break;
+    }
+    default:
+        break; // type 5 and anything else the table might hold pass the signal unchanged
+    }
+    coeffs_[0] = static_cast<float>(b0 / a0);
+    coeffs_[1] = static_cast<float>(b1 / a0);
+    coeffs_[2] = static_cast<float>(b2 / a0);
+    coeffs_[3] = static_cast<float>(a1 / a0);
+    coeffs_[4] = static_cast<float>(a2 / a0);
+}
+
+void CFXEQ_Band::process(float* left, float* right, long frames)
+{
+    const float b0 = coeffs_[0], b1 = coeffs_[1], b2 = coeffs_[2], a1 = coeffs_[3], a2 = coeffs_[4];
+    // Locals keep the state in registers: stores to the buffers could otherwise alias it.
+    float lx1 = state_[0], lx2 = state_[1], ly1 = state_[2], ly2 = state_[3];
+    float rx1 = state_[4], rx2 = state_[5], ry1 = state_[6], ry2 = state_[7];
+    for (long i = 0; i < frames; ++i)
+    {
+        const float xl = left[i];
+        float yl = b0 * xl + b2 * lx2 - a2 * ly2 + b1 * lx1 - a1 * ly1;
+        yl = static_cast<float>(double(yl) + 1e-24);
+        lx2 = lx1;
+        lx1 = xl;
+        ly2 = ly1;
+        ly1 = yl;
+        left[i] = yl;
+
+        const float xr = right[i];
+        float yr = b0 * xr + b2 * rx2 - a2 * ry2 + b1 * rx1 - a1 * ry1;
+        yr = static_cast<float>(double(yr) + 1e-24);
+        rx2 = rx1;
+        rx1 = xr;
+        ry2 = ry1;
+        ry1 = yr;
+        right[i] = yr;
+    }
+    const float s[8] = {lx1, lx2, ly1, ly2, rx1, rx2, ry1, ry2};
+    std::memcpy(state_, s, sizeof state_);
+    // A NaN or infinite input would otherwise stay in the recursion for good.
+    for (float v : state_)
+        if (!std::isfinite(v))
+        {
+            clearState();
+            break;
+        }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The multiband distortion effect of Bandgrit: three bands split by a Linkwitz-Riley tree, each driven
+// through its own waveshaper with level, gain, mute and solo, summed and blended with the dry sum.
+
+#include "core/params/ParameterChangeListener.h"
+#include "core/plugin/InsertFX.h"
+#include "effects/mbdistortion/MBDistortionParams.h"
+#include "effects/mbdistortion/filterdesign/CrossOver4Way.h"
+
+#include <atomic>
+
+class CFXMBDistortion : public CInsertFX, public Arvo::ParameterChangeListener
+{
+public:
+    static constexpr int kBands = 3;
+
+    CFXMBDistortion();
+    ~CFXMBDistortion() override;
+
+    // Audio thread. Skips to a plain copy for a block while a main-thread redesign holds the process lock.
+    void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
+    bool isActive() const override { return tailCounter_ < tailLength_; }
+    // Main thread: these redesign the crossover under the process lock, waiting for a running block.
+    void setSampleRate(float rate) override;
+    bool setDataChunk(char* data, long size) override;
+    void loadDefaultSettings() override;
+    // Any thread, never waits: while a block runs on another thread the reset happens before the next one.
+    void reset() override;
+    // No editor view in this build.
+    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    int getParameterCount() const override { return kMBParamCount; }
+    const char* getEffectName() override { return "MB Distortion"; }
+    Arvo::ParameterProperty* getParameterProperty(int numericId) override;
+    float* getModValuePRT(int numericId) override;
+    // The thread that sets the property (host main or audio thread).
+    void updateParameter(long row, Arvo::ParameterProperty* property) override;
+    const Arvo::ParameterPropertySetup* getPPSetup(int numericId) override;
+    void parameterChanged(Arvo::ParameterProperty* property) override;
+
+    // What tests and the band display read.
+    float getBandEnable(int band) const { return bandEnable_[band]; }
+    bool isMuted(int band) const { return mute_[band]; }
+    bool isSoloed(int band) const { return solo_[band]; }
+    float getDrive(int band) const { return drive_[band]; }
+    float getWetAmount(int band) const { return wet_[band]; }
+    float getMakeUp(int band) const { return makeUp_[band]; }
+    float getSmoothedSplit(int which) const { return which == 0 ? lowSplit_ : highSplit_; }
+    const FilterDesign::CrossOver4Way& getCrossover() const { return crossover_; }
+
+private:
+    void applyRow(int row, Arvo::ParameterProperty* property);
+    void applySoloMute(int row, bool on);
+    void applySplitInterlock();
+    void widenSplitRanges();
+    void jumpToTargets();
+    void resetNow();
+
+    std::atomic<bool> resetPending_{false};
+    bool interlockGuard_ = false;
+    float gain_[kBands] = {1.0f, 1.0f, 1.0f};
+    float gainTarget_[kBands] = {1.0f, 1.0f, 1.0f};
+    float mix_ = 0.3f;
+    float mixTarget_ = 1.0f;
+    float bandEnable_[kBands] = {1.0f, 1.0f, 1.0f};
+    bool mute_[kBands] = {};
+    bool solo_[kBands] = {};
+    bool ready_ = false;
+    float lowSplit_ = 0.0f;
+    float lowSplitTarget_ = 0.0f;
+    float highSplit_ = 0.0f;
+    float highSplitTarget_ = 0.0f;
+    Arvo::ParameterProperty* lowSplitProperty_ = nullptr;
+    Arvo::ParameterProperty* highSplitProperty_ = nullptr;
+    bool restoring_ = false;
+    FilterDesign::CrossOver4Way crossover_;
+    float modValues_[kMBParamCount] = {};
+    float drive_[kBands] = {10.0f, 10.0f, 10.0f};
+    float wet_[kBands] = {};
+    float dry_[kBands] = {1.0f, 1.0f, 1.0f};
+    float makeUp_[kBands] = {1.0f, 1.0f, 1.0f};
+};
