@@ -312,9 +312,10 @@ void CVerdan_ArvoPlugin::setSampleRate(float rate)
         latencyCapacity_ = std::max(lookAhead, kLatencyRingCapacity);
         latencyDelay_ = std::make_unique<CSimpleDelay>(latencyCapacity_);
     }
-    updateLatency();
     latencyDelay_->setDelay(lookAhead);
     if (effect_) effect_->setSampleRate(rate);
+    // After the effect has its rate: its own latency may follow it.
+    updateLatency();
 }
 
 void CVerdan_ArvoPlugin::allocateWorkBuffers(long frames)

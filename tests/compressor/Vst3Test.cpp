@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +27,20 @@ const bool gHome = []
     setenv("XDG_DATA_HOME", dir ? dir : "/tmp", 1);
     return true;
 }();
+
+// The bundles this configuration builds, from the list the build writes.
+bool built(const std::string& name)
+{
+    std::ifstream list(std::string(ZH_BINARY_DIR) + "/bundles/bundles.txt");
+    std::string bundle, id;
+    while (list >> bundle >> id)
+        if (bundle == name) return true;
+    return false;
+}
+
+// Squeezel is built only on request for now (ZH_BUNDLE_SQUEEZEL).
+#define ZH_NEED_SQUEEZEL()                                                                                   \
+    if (!built("Squeezel")) GTEST_SKIP() << "Squeezel bundle not built"
 
 struct Loaded
 {
@@ -50,8 +65,9 @@ struct Loaded
         return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
     }
 
-    // One block with a main and a side-chain bus; the last left output sample.
-    float process(float main, float side, ParameterChanges* changes, int frames = 512)
+    // One block with a main and a side-chain bus of sideChannels (0: the host passes no buffers); the
+    // last left output sample.
+    float process(float main, float side, ParameterChanges* changes, int frames = 512, int sideChannels = 2)
     {
         std::vector<float> ml(frames, main), mr(frames, main), sl(frames, side), sr(frames, side), ol(frames),
             orr(frames);
@@ -61,8 +77,8 @@ struct Loaded
         AudioBusBuffers ins[2]{};
         ins[0].numChannels = 2;
         ins[0].channelBuffers32 = mainCh;
-        ins[1].numChannels = 2;
-        ins[1].channelBuffers32 = sideCh;
+        ins[1].numChannels = sideChannels;
+        ins[1].channelBuffers32 = sideChannels > 0 ? sideCh : nullptr;
         AudioBusBuffers out{};
         out.numChannels = 2;
         out.channelBuffers32 = outCh;
@@ -83,6 +99,7 @@ struct Loaded
 
 TEST(SqueezelVst3, OffersASideChainBusThatDrivesTheDetector)
 {
+    ZH_NEED_SQUEEZEL();
     Loaded s;
     ASSERT_TRUE(s.load());
     IComponent* c = s.plugin.component;
@@ -125,6 +142,53 @@ TEST(SqueezelVst3, OffersASideChainBusThatDrivesTheDetector)
     EXPECT_NEAR(out, 0.2f * std::pow(0.8f / 0.05f, 1e-4f - 1.0f), 1e-4f); // the side-chain's level decides
 }
 
+// A host that restarts processing at other rates and block sizes, sends blocks of every length up to the
+// maximum and passes the side-chain as stereo, mono or without buffers (the sanitizer build watches).
+TEST(SqueezelVst3, RateBlockAndSideChainLayoutChanges)
+{
+    ZH_NEED_SQUEEZEL();
+    Loaded s;
+    ASSERT_TRUE(s.load());
+    ParameterChanges on;
+    on.add(s.plugin.findParameter("Compressor Sidechain"), 0, 1.0);
+    on.add(s.plugin.findParameter("Compressor Threshold"), 0, 0.1);
+    s.process(0.5f, 0.5f, &on);
+    const struct
+    {
+        double rate;
+        int maxBlock;
+    } setups[] = {{48000, 1024}, {96000, 64}, {22050, 4096}, {192000, 300}, {44100, 1}};
+    for (const auto& setup : setups)
+    {
+        ASSERT_EQ(s.plugin.component->setActive(0), kResultOk);
+        ASSERT_TRUE(s.plugin.setup(setup.rate, setup.maxBlock));
+        ASSERT_EQ(s.plugin.component->setActive(1), kResultOk);
+        for (int frames : {setup.maxBlock, 1, setup.maxBlock / 2 + 1, 37})
+        {
+            if (frames > setup.maxBlock) continue;
+            for (int channels : {2, 1, 0})
+                ASSERT_TRUE(std::isfinite(s.process(0.7f, 0.9f, nullptr, frames, channels)));
+        }
+    }
+}
+
+// After a rate change the host is told the compressor's look-ahead at the new rate.
+TEST(SqueezelVst3, LatencyFollowsRateChanges)
+{
+    ZH_NEED_SQUEEZEL();
+    Loaded s;
+    ASSERT_TRUE(s.load());
+    for (double rate : {48000.0, 96000.0, 22050.0, 44100.0})
+    {
+        ASSERT_EQ(s.plugin.component->setActive(0), kResultOk);
+        ASSERT_TRUE(s.plugin.setup(rate, 512));
+        ASSERT_EQ(s.plugin.component->setActive(1), kResultOk);
+        EXPECT_EQ(s.plugin.processor->getLatencySamples(),
+                  static_cast<uint32>(rate * 0.002 + 1.0) + static_cast<uint32>(rate * 0.0025))
+            << rate;
+    }
+}
+
 // The four dynamics and character bundles load, report their latency (the shell's 2 ms look-ahead plus
 // the effect's own; Capstop's limiter stands in for the shell's) and process a block.
 TEST(EffectBundlesVst3, LoadReportLatencyAndProcess)
@@ -140,6 +204,7 @@ TEST(EffectBundlesVst3, LoadReportLatencyAndProcess)
                    {"Spreadly", "Xspd", 89}};
     for (const auto& b : bundles)
     {
+        if (!built(b.name)) continue;
         Loaded s;
         ASSERT_TRUE(s.load(b.name, b.id)) << b.name;
         EXPECT_EQ(s.plugin.processor->getLatencySamples(), b.latency) << b.name;
