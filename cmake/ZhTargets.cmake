@@ -1,3 +1,8 @@
+# Tests never see the real home folder: preferences, caches and the desktop live in the build.
+set(ZH_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${ZH_TEST_HOME})
+set(ZH_TEST_ENVIRONMENT "HOME=${ZH_TEST_HOME};XDG_CONFIG_HOME=${ZH_TEST_HOME}/.config;XDG_CACHE_HOME=${ZH_TEST_HOME}/.cache;XDG_DATA_HOME=${ZH_TEST_HOME}/.local/share")
+
 # zh_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest binary, registered with ctest.
 # Tests find Debian's python3 and the source folder through compile definitions.
 function(zh_add_test)
@@ -13,7 +18,7 @@ function(zh_add_test)
     ZH_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZH_BINARY_DIR="${CMAKE_BINARY_DIR}"
     ZH_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600 ENVIRONMENT "${ZH_TEST_ENVIRONMENT}")
 endfunction()
 
 # zh_add_fuzzer(NAME name SOURCES ... LIBS ... CORPUS dir): a libFuzzer target, built only with ZH_FUZZ.

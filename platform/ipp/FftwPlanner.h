@@ -1,5 +1,6 @@
 #pragma once
-// The one place that talks to FFTW's planner. Plans are made once per transform length and kept for
+// The one place that talks to FFTW's planner. Plans are made once per transform length (from the
+// user's wisdom file when it knows the length, else measured and added to it) and kept for
 // the life of the process (set-ups live in caller memory that is freed without telling us), so a
 // second set-up of a known length costs a lookup. Main or set-up thread only: takes the planner lock.
 
@@ -25,6 +26,16 @@ struct ComplexPlans
 // False when FFTW could not make the plans.
 bool getRealPlans(int n, RealPlans& plans);
 bool getComplexPlans(int n, ComplexPlans& plans);
+
+// What this process's planner has done so far (this bundle's share of it).
+struct PlannerStats
+{
+    bool wisdomImported = false; // the wisdom file was read and accepted
+    int plansFromWisdom = 0;     // plans made from wisdom alone, without measuring
+    int plansMeasured = 0;
+    int wisdomSaves = 0; // wisdom files written
+};
+PlannerStats plannerStats();
 
 // The planner rigour used for every plan (FFTW_MEASURE).
 unsigned planRigour();
