@@ -23,6 +23,10 @@ S=$(mktemp -d /tmp/zh-ardour.XXXXXX)
 trap 'rm -rf "$S"' EXIT
 # Ardour and its scanners honour these; nothing touches the real home folder.
 export HOME="$S/home" XDG_CONFIG_HOME="$S/config" XDG_CACHE_HOME="$S/cache" VST3_PATH="$S/vst3"
+# Debian's Ardour 7.3 picks an AVX-512 buffer-mixing routine on machines that have it, and that routine
+# writes a few samples past its destination when the buffer is not 64-byte aligned (seen corrupting
+# Ardour's own export buffer, whichever plug-in is loaded). 15 keeps Ardour on its SSE routines.
+export ARDOUR_FPU_FLAGS=15
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/scripts" "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CACHE_HOME" "$VST3_PATH"
 PRESET=0b5f1c2e-7c1a-4d7e-9a53-1d2f3c4b5a60
 

@@ -38,9 +38,7 @@ bool built(const std::string& name)
     return false;
 }
 
-// Squeezel is built only on request for now (ZH_BUNDLE_SQUEEZEL).
-#define ZH_NEED_SQUEEZEL()                                                                                   \
-    if (!built("Squeezel")) GTEST_SKIP() << "Squeezel bundle not built"
+#define ZH_NEED_SQUEEZEL() ASSERT_TRUE(built("Squeezel")) << "Squeezel bundle not built"
 
 struct Loaded
 {

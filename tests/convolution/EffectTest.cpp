@@ -235,4 +235,30 @@ TEST_F(Effect, ValueTexts)
     CFXImpulse::renderReleaseTime(fx.getParameterProperty(kImpEnvReleaseTime), text, true, &fx, 1.0f);
     EXPECT_STREQ(text, "100.00%(@680.27ms)");
 }
+
+// Blocks of every length up to the announced one, at host rates that make the effect convert, with a
+// reset between them as a host's flush does. Each block gets buffers of exactly its length, so a single
+// sample written past the block is caught by the sanitizer build.
+TEST_F(Effect, ConvertingBlocksOfAnyLengthStayInBounds)
+{
+    for (float rate : {48000.0f, 96000.0f, 22050.0f, 44100.0f})
+    {
+        CFXImpulse fx;
+        fx.setSampleRate(rate);
+        fx.setBlockSize(1024);
+        Arvo::CHostTimeInfo time;
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> len(1, 1024);
+        for (int i = 0; i < 400; ++i)
+        {
+            const long n = i % 3 == 0 ? 1024 : i % 3 == 1 ? 1024 - len(rng) % 128 : len(rng);
+            std::vector<float> l = noise(size_t(n), unsigned(i)), r = noise(size_t(n), unsigned(i) + 1);
+            auto ol = std::make_unique<float[]>(size_t(n)), orr = std::make_unique<float[]>(size_t(n));
+            float* in[2] = {l.data(), r.data()};
+            float* out[2] = {ol.get(), orr.get()};
+            fx.process(in, out, time, n);
+            if (i % 97 == 0) fx.reset();
+        }
+    }
+}
 } // namespace
