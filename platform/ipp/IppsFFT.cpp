@@ -263,72 +263,67 @@ IppStatus complexTransform(const Ipp32fc* src, Ipp32fc* dst, const FFTSpec_C_32f
     return ippStsNoErr;
 }
 
+// The real and complex set-ups differ only in their record, plans and work size.
+IppStatus getSetupSizes(int order, int flag, size_t specBytes, size_t (*workBytes)(int), int* pSpecSize,
+                        int* pSpecBufferSize, int* pBufferSize)
+{
+    if (!pSpecSize || !pSpecBufferSize || !pBufferSize) return ippStsNullPtrErr;
+    if (IppStatus st = checkSetup(order, flag); st != ippStsNoErr) return st;
+    const int n = 1 << order;
+    *pSpecSize = static_cast<int>(specHead(specBytes) + workBytes(n));
+    *pSpecBufferSize = 0;
+    *pBufferSize = static_cast<int>(workBytes(n));
+    return ippStsNoErr;
+}
+
+template <class Spec, class Plans>
+IppStatus initSetup(Spec** ppFFTSpec, int order, int flag, Ipp8u* pSpec, uint32_t magic,
+                    bool (*getPlans)(int, Plans&))
+{
+    if (!ppFFTSpec || !pSpec) return ippStsNullPtrErr;
+    if (IppStatus st = checkSetup(order, flag); st != ippStsNoErr) return st;
+    const int n = 1 << order;
+    Plans plans;
+    if (!getPlans(n, plans)) return ippStsMemAllocErr;
+    auto* spec = new (alignUp<void>(pSpec)) Spec{};
+    spec->magic = magic;
+    spec->order = order;
+    spec->n = n;
+    spec->flag = flag;
+    scales(flag, n, spec->forwardScale, spec->inverseScale);
+    spec->forward = plans.forward;
+    spec->inverse = plans.inverse;
+    spec->ownWork = pSpec + specHead(sizeof(Spec));
+    *ppFFTSpec = spec;
+    return ippStsNoErr;
+}
+
 } // namespace
 
 IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm, int* pSpecSize, int* pSpecBufferSize,
                                int* pBufferSize)
 {
-    if (!pSpecSize || !pSpecBufferSize || !pBufferSize) return ippStsNullPtrErr;
-    if (IppStatus st = checkSetup(order, flag); st != ippStsNoErr) return st;
-    const int n = 1 << order;
-    *pSpecSize = static_cast<int>(specHead(sizeof(FFTSpec_R_32f)) + realWorkBytes(n));
-    *pSpecBufferSize = 0;
-    *pBufferSize = static_cast<int>(realWorkBytes(n));
-    return ippStsNoErr;
+    return getSetupSizes(order, flag, sizeof(FFTSpec_R_32f), realWorkBytes, pSpecSize, pSpecBufferSize,
+                         pBufferSize);
 }
 
 IppStatus ippsFFTInit_R_32f(FFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm, Ipp8u* pSpec,
                             Ipp8u*)
 {
-    if (!ppFFTSpec || !pSpec) return ippStsNullPtrErr;
-    if (IppStatus st = checkSetup(order, flag); st != ippStsNoErr) return st;
-    const int n = 1 << order;
-    Zh::Ipp::RealPlans plans;
-    if (!Zh::Ipp::getRealPlans(n, plans)) return ippStsMemAllocErr;
-    auto* spec = new (alignUp<void>(pSpec)) FFTSpec_R_32f{};
-    spec->magic = kRealMagic;
-    spec->order = order;
-    spec->n = n;
-    spec->flag = flag;
-    scales(flag, n, spec->forwardScale, spec->inverseScale);
-    spec->forward = plans.forward;
-    spec->inverse = plans.inverse;
-    spec->ownWork = pSpec + specHead(sizeof(FFTSpec_R_32f));
-    *ppFFTSpec = spec;
-    return ippStsNoErr;
+    return initSetup(ppFFTSpec, order, flag, pSpec, kRealMagic, &Zh::Ipp::getRealPlans);
 }
 
 IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm, int* pSpecSize, int* pSpecBufferSize,
                                 int* pBufferSize)
 {
-    if (!pSpecSize || !pSpecBufferSize || !pBufferSize) return ippStsNullPtrErr;
-    if (IppStatus st = checkSetup(order, flag); st != ippStsNoErr) return st;
-    const int n = 1 << order;
-    *pSpecSize = static_cast<int>(specHead(sizeof(FFTSpec_C_32fc)) + complexWorkBytes(n));
-    *pSpecBufferSize = 0;
-    *pBufferSize = static_cast<int>(complexWorkBytes(n));
-    return ippStsNoErr;
+    return getSetupSizes(order, flag, sizeof(FFTSpec_C_32fc), complexWorkBytes, pSpecSize, pSpecBufferSize,
+                         pBufferSize);
 }
 
 IppStatus ippsFFTInit_C_32fc(FFTSpec_C_32fc** ppFFTSpec, int order, int flag, IppHintAlgorithm, Ipp8u* pSpec,
                              Ipp8u*)
 {
-    if (!ppFFTSpec || !pSpec) return ippStsNullPtrErr;
-    if (IppStatus st = checkSetup(order, flag); st != ippStsNoErr) return st;
-    const int n = 1 << order;
-    Zh::Ipp::ComplexPlans plans;
-    if (!Zh::Ipp::getComplexPlans(n, plans)) return ippStsMemAllocErr;
-    auto* spec = new (alignUp<void>(pSpec)) FFTSpec_C_32fc{};
-    spec->magic = kComplexMagic;
-    spec->order = order;
-    spec->n = n;
-    spec->flag = flag;
-    scales(flag, n, spec->forwardScale, spec->inverseScale);
-    spec->forward = plans.forward;
-    spec->inverse = plans.inverse;
-    spec->ownWork = pSpec + specHead(sizeof(FFTSpec_C_32fc));
-    *ppFFTSpec = spec;
-    return ippStsNoErr;
+    return initSetup(ppFFTSpec, order, flag, pSpec, kComplexMagic, &Zh::Ipp::getComplexPlans);
 }
 
 IppStatus ippsFFTFwd_RToPack_32f(const Ipp32f* s, Ipp32f* d, const FFTSpec_R_32f* p, Ipp8u* b)
