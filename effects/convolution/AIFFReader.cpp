@@ -25,15 +25,6 @@ namespace
 constexpr uint32_t kCommBytes = 18;
 constexpr uint32_t kCommBytesAIFC = 22;
 constexpr uint32_t kSsndHeaderBytes = 8;
-
-struct FileCloser
-{
-    FILE* f;
-    ~FileCloser()
-    {
-        if (f) std::fclose(f);
-    }
-};
 } // namespace
 
 bool CAIFFReader::loadFromFile(const char* path)
@@ -41,18 +32,8 @@ bool CAIFFReader::loadFromFile(const char* path)
     chunkList.clear();
     comm = nullptr;
     ssnd = nullptr;
-    if (!path || !::fileExists(path))
-    {
-        errorCode = 100;
-        return false;
-    }
-    FileCloser file{std::fopen(path, "rb")};
-    if (!file.f)
-    {
-        errorCode = 101;
-        return false;
-    }
-    return loadFromStream(file.f);
+    FileCloser file{openImpulseFile(path, errorCode)};
+    return file.f && loadFromStream(file.f);
 }
 
 bool CAIFFReader::loadFromStream(FILE* file)

@@ -1,5 +1,7 @@
 #include "effects/convolution/ChunkList.h"
 
+#include "core/files/FileIO.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -36,6 +38,18 @@ int64_t CChunkList::readChunk(FILE* file, const char id[4], uint64_t declared, u
 
 namespace ChunkBytes
 {
+FILE* openImpulseFile(const char* path, int64_t& errorCode)
+{
+    if (!path || !::fileExists(path))
+    {
+        errorCode = 100;
+        return nullptr;
+    }
+    FILE* file = std::fopen(path, "rb");
+    if (!file) errorCode = 101;
+    return file;
+}
+
 int64_t remainingInFile(FILE* file)
 {
     const long here = std::ftell(file);

@@ -50,6 +50,18 @@ inline uint32_t be32(const uint8_t* p)
 }
 // Bytes from the current position to the end of the file, or -1.
 int64_t remainingInFile(FILE* file);
+
+// An impulse file open for reading, closed when it goes out of scope.
+struct FileCloser
+{
+    FILE* f;
+    ~FileCloser()
+    {
+        if (f) std::fclose(f);
+    }
+};
+// Opens an impulse file; null with errorCode 100 when there is no such file, 101 when it cannot be opened.
+FILE* openImpulseFile(const char* path, int64_t& errorCode);
 // Non-finite samples (integer data read as float) become silence.
 float finiteOrZero(float v);
 } // namespace ChunkBytes

@@ -13,15 +13,6 @@ namespace
 {
 // The "fmt " fields we read end with bits per sample at offset 14.
 constexpr uint32_t kFmtBytesUsed = 16;
-
-struct FileCloser
-{
-    FILE* f;
-    ~FileCloser()
-    {
-        if (f) std::fclose(f);
-    }
-};
 } // namespace
 
 bool CWavFile::loadFromFile(const char* path)
@@ -30,18 +21,8 @@ bool CWavFile::loadFromFile(const char* path)
     fmt = nullptr;
     data = nullptr;
     tags.clear();
-    if (!path || !::fileExists(path))
-    {
-        errorCode = 100;
-        return false;
-    }
-    FileCloser file{std::fopen(path, "rb")};
-    if (!file.f)
-    {
-        errorCode = 101;
-        return false;
-    }
-    return loadFromStream(file.f);
+    FileCloser file{openImpulseFile(path, errorCode)};
+    return file.f && loadFromStream(file.f);
 }
 
 bool CWavFile::loadFromStream(FILE* file)
