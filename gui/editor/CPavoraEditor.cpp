@@ -38,6 +38,8 @@ bool CPavoraEditor::open(void* parent)
     frame = getNewCreateFrame(editorRect, parent, this);
     prepeareGUI(frame);
     idle();
+    // The first paint found no window to show it in (the host's window id is gone): not opened.
+    if (!frame) return false;
     parentView.store(parent, std::memory_order_release);
     Arvo::idleList.add(this);
     return true;

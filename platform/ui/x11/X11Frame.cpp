@@ -434,9 +434,11 @@ void X11Frame::handleKey(XKeyEvent& event, bool press)
     char text[8];
     KeySym keysym = 0;
     XLookupString(&plain, text, sizeof(text), &keysym, nullptr);
+    // Modifier keys alone are no key presses of the editor (they only change the state).
+    const bool modifierOnly = IsModifierKey(keysym);
     const KeySym second = XLookupKeysym(&event, 1);
     const Pavo::PavoKeyCode key = translateX11Key(keysym, second, event.state);
-    const bool used = press ? deliverKeyDown(key) : deliverKeyUp(key);
+    const bool used = !modifierOnly && (press ? deliverKeyDown(key) : deliverKeyUp(key));
     if (used || lost || !window) return;
     // Keys the editor does not use belong to the host (transport, shortcuts).
     XEvent forward{};
