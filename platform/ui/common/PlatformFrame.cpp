@@ -75,6 +75,12 @@ void PlatformFrame::showDamage()
 bool PlatformFrame::paint()
 {
     if (!frame) return false;
+    // Nothing to draw: no context is made, so an editor with nothing changing costs next to nothing.
+    if (!frame->isDirty() && frame->pendingDirtyCount() == 0)
+    {
+        showDamage();
+        return true;
+    }
     Pavo::CDrawContext* context = new Pavo::CDrawContext(frame, nullptr, getSystemWindow());
     frame->draw(context);
     context->forget();
