@@ -14,8 +14,10 @@ CPavoraEditor::CPavoraEditor(Arvo::ArvoOS* owner) : plugin(owner) {}
 
 CPavoraEditor::~CPavoraEditor()
 {
-    Core::Threads::ScopedLock lock(editorLock);
+    // The idle list first, then the editor lock: a tick holds the list lock and only tries editor
+    // locks, so the two are always taken in that one order.
     Arvo::idleList.remove(this);
+    Core::Threads::ScopedLock lock(editorLock);
     // An editor destroyed while open still takes its window down with it.
     if (frame)
     {
@@ -47,8 +49,8 @@ bool CPavoraEditor::open(void* parent)
 
 void CPavoraEditor::close()
 {
-    Core::Threads::ScopedLock lock(editorLock);
     Arvo::idleList.remove(this);
+    Core::Threads::ScopedLock lock(editorLock);
     parentView.store(nullptr, std::memory_order_release);
     CFrame* old = frame;
     frame = nullptr;

@@ -118,7 +118,7 @@ TEST(Control, ReadoutFollowsTheMouseOnlyWhenEnabled)
     EXPECT_NE(frame->readout.find("25"), std::string::npos);
     frame->onMouseMoved(CPoint(150, 80), 0);
     EXPECT_EQ(frame->readout, "");
-    frame->forget();
+    HeadlessFixture::closeFrame(frame);
 }
 
 TEST(Control, VisiblePropertyShowsAndHidesAtOnceAndCopiesAreUnbound)
@@ -153,5 +153,5 @@ TEST(Control, TextPropertyReadoutIsBoundedByItsBuffer)
     frame->addView(k);
     k->updateReadout();
     EXPECT_EQ(frame->readout, "ABCDEFGH");
-    frame->forget();
+    HeadlessFixture::closeFrame(frame);
 }

@@ -138,9 +138,13 @@ struct HeadlessFixture
         PlatformUI::HeadlessWindow::install();
         frame = new Pavo::CFrame(CRect(0, 0, w, h), &window, nullptr);
     }
-    ~HeadlessFixture()
+    ~HeadlessFixture() { closeFrame(frame); }
+    // As the editor closes its window: the views go first, since each holds a reference on the frame.
+    static void closeFrame(Pavo::CFrame* f)
     {
-        if (frame) frame->forget();
+        if (!f) return;
+        f->removeAll(true);
+        f->forget();
     }
     PlatformUI::HeadlessClock clock;
     PlatformUI::HeadlessWindow window;

@@ -158,9 +158,9 @@ TEST(ParameterDisplay, TextPropertyShowsItsString)
 
 TEST(ParameterDisplay, DrawsTextOnlyWhenTransparentAndUnitsOnASecondLine)
 {
+    auto gain = makeProperty(0, 2, 1, 1, Arvo::kUnitGain); // outlives the displays that listen to it
     HeadlessFixture fx(200, 100);
     fx.frame->setBackgroundColor(Pavo::CColor(40, 40, 40, 255));
-    auto gain = makeProperty(0, 2, 1, 1, Arvo::kUnitGain);
     auto* flat = new Pavo_ParamDisplay(CRect(10, 10, 90, 30), nullptr, Pavo::kNoDrawStyle);
     flat->setAttachedProperty(gain.get());
     auto* clear = new Pavo_ParamDisplay(CRect(100, 10, 190, 30));

@@ -244,7 +244,9 @@ TEST(Container, DirtyChildOutsideDoesNotMakeContainerDirty)
     auto* outside = new CView(CRect(60, 60, 70, 70));
     box->addView(outside);
     fx.frame->addView(box);
-    box->drawRect(fx.frame->createDrawContext(), CRect(0, 0, 0, 0)); // clears the container's own flag
+    Pavo::CDrawContext* context = fx.frame->createDrawContext();
+    box->drawRect(context, CRect(0, 0, 0, 0)); // clears the container's own flag
+    context->forget();
     outside->setDirty(true);
     EXPECT_FALSE(box->isDirty());
     box->addView(inside);
