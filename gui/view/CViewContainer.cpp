@@ -558,26 +558,26 @@ bool CViewContainer::onWheel(const CPoint& where, CMouseWheelAxis axis, float di
     return false;
 }
 
-long CViewContainer::onKeyDown(PavoKeyCode& key)
+long CViewContainer::offerKey(PavoKeyCode& key, long (CView::*handler)(PavoKeyCode&))
 {
+    // Keys reach every child, visible and enabled or not, the top-most first.
     for (size_t i = children.size(); i-- > 0;)
     {
         if (i >= children.size() || !children[i]) continue;
-        const long answer = children[i]->onKeyDown(key);
+        const long answer = (children[i]->*handler)(key);
         if (answer != kKeyNotHandled) return answer;
     }
     return kKeyNotHandled;
 }
 
+long CViewContainer::onKeyDown(PavoKeyCode& key)
+{
+    return offerKey(key, &CView::onKeyDown);
+}
+
 long CViewContainer::onKeyUp(PavoKeyCode& key)
 {
-    for (size_t i = children.size(); i-- > 0;)
-    {
-        if (i >= children.size() || !children[i]) continue;
-        const long answer = children[i]->onKeyUp(key);
-        if (answer != kKeyNotHandled) return answer;
-    }
-    return kKeyNotHandled;
+    return offerKey(key, &CView::onKeyUp);
 }
 
 void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)

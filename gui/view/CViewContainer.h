@@ -92,6 +92,7 @@ protected:
     CPoint toLocal(const CPoint& where) const { return CPoint(where.x - size.left, where.y - size.top); }
     void updateMouseOver(const CPoint& local, long buttons);
     void invalidParent(const CRect& rect);
+    long offerKey(PavoKeyCode& key, long (CView::*handler)(PavoKeyCode&));
 
     std::vector<CView*> children;
     CView* mouseOverView = nullptr;

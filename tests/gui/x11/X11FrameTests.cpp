@@ -169,6 +169,15 @@ protected:
     }
     void TearDown() override { host.reset(); }
 
+    // A host window of the editor's size with the editor open in it, drawn.
+    Window openInNewWindow(TestEditor& editor)
+    {
+        const Window parent = host->makeWindow(0, 0, kWidth, kHeight);
+        EXPECT_TRUE(editor.open(reinterpret_cast<void*>(parent)));
+        host->run(kSettleMs);
+        return parent;
+    }
+
     // Moves the pointer to (x, y) of window w.
     static void pointTo(Window w, int x, int y)
     {
@@ -201,10 +210,8 @@ TEST_F(X11Editor, OpensAsAChildAndShowsTheBitmapPixelForPixel)
 
 TEST_F(X11Editor, ClickDragAndReleaseReachTheControl)
 {
-    const Window parent = host->makeWindow(0, 0, kWidth, kHeight);
     TestEditor editor;
-    editor.open(reinterpret_cast<void*>(parent));
-    host->run(kSettleMs);
+    const Window parent = openInNewWindow(editor);
     pointTo(parent, 200, 350);
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
     host->run(40);
@@ -229,10 +236,8 @@ TEST_F(X11Editor, ClickDragAndReleaseReachTheControl)
 
 TEST_F(X11Editor, ButtonsWheelDoubleClickAndModifiers)
 {
-    const Window parent = host->makeWindow(0, 0, kWidth, kHeight);
     TestEditor editor;
-    editor.open(reinterpret_cast<void*>(parent));
-    host->run(kSettleMs);
+    const Window parent = openInNewWindow(editor);
     pointTo(parent, 150, 200);
     struct Step
     {
@@ -264,10 +269,8 @@ TEST_F(X11Editor, ButtonsWheelDoubleClickAndModifiers)
 
 TEST_F(X11Editor, TypedKeysArriveAsCharactersAndVirtualKeys)
 {
-    const Window parent = host->makeWindow(0, 0, kWidth, kHeight);
     TestEditor editor;
-    editor.open(reinterpret_cast<void*>(parent));
-    host->run(kSettleMs);
+    const Window parent = openInNewWindow(editor);
     pointTo(parent, 150, 200);
     ASSERT_TRUE(xdotool({"click", "1"})); // the click gives our window the keyboard focus
     host->run(kSettleMs);
@@ -283,10 +286,8 @@ TEST_F(X11Editor, TypedKeysArriveAsCharactersAndVirtualKeys)
 
 TEST_F(X11Editor, ResizesItsWindow)
 {
-    const Window parent = host->makeWindow(0, 0, kWidth, kHeight);
     TestEditor editor;
-    editor.open(reinterpret_cast<void*>(parent));
-    host->run(kSettleMs);
+    const Window parent = openInNewWindow(editor);
     editor.setSize(400, 300);
     host->run(kSettleMs);
     const std::vector<Window> kids = host->children(parent);
@@ -329,10 +330,8 @@ TEST_F(X11Editor, ClosesAndReopensAndTwoEditorsLiveSideBySide)
 
 TEST_F(X11Editor, AHostWindowThatVanishesClosesTheEditorAndNothingElse)
 {
-    const Window parent = host->makeWindow(0, 0, kWidth, kHeight);
     TestEditor editor;
-    editor.open(reinterpret_cast<void*>(parent));
-    host->run(kSettleMs);
+    const Window parent = openInNewWindow(editor);
     host->destroyWindow(parent);
     host->run(kSettleMs);
     EXPECT_FALSE(editor.isOpen());
