@@ -30,6 +30,9 @@ void IdleList::add(Pavo::CPavoraEditor* editor)
 {
     Core::Threads::ScopedLock hold(lock);
     items.push_back(idleListItem{editor, false});
+    // The timer follows the loop the host adapter set: a timer left on another loop (the editor-idle
+    // loop of an earlier editor) would never tick on a host that runs only its own.
+    if (loop && loop != Pavo::getCurrentRunLoop()) removeTimer();
     if (!loop)
     {
         loop = Pavo::getCurrentRunLoop();

@@ -70,6 +70,14 @@ bool RegisterTimerObject(CTimerObject* object, int requested, bool callNow)
 {
     if (!object) return _gPavoTimer.loop != nullptr;
     const long interval = requested < 1 ? 1 : requested;
+    // As the idle list does: the service's timer moves to the loop the host adapter set.
+    if (_gPavoTimer.loop && _gPavoTimer.loop != getCurrentRunLoop())
+    {
+        Core::Threads::ScopedLock lock(gTimerLock);
+        _gPavoTimer.loop->unregisterTimer(&_gPavoTimer);
+        _gPavoTimer.loop = getCurrentRunLoop();
+        _gPavoTimer.loop->registerTimer(&_gPavoTimer, static_cast<uint32_t>(gBaseInterval));
+    }
     long smallest = 0;
     for (const CTimerListItem& item : __gPavo_TimerItemList)
         if (!item.removed && (smallest == 0 || item.interval < smallest)) smallest = item.interval;

@@ -182,3 +182,16 @@ TEST(Frame, DirtyReportsFromAnotherThreadNeverWaitAndLoseNothing)
     EXPECT_EQ(fx.frame->pendingDirtyCount(), 0);
     EXPECT_FALSE(fx.frame->isDirty());
 }
+
+TEST(Frame, CursorsReachTheWindowAndTheDefaultComesBackWhenTheFrameGoes)
+{
+    PlatformUI::HeadlessClock clock;
+    PlatformUI::HeadlessWindow window(200, 100);
+    PlatformUI::HeadlessWindow::install();
+    auto* frame = new Pavo::CFrame(CRect(0, 0, 200, 100), &window, nullptr);
+    frame->setCursor(Pavo::kCursorVSize);
+    frame->setCursor(Pavo::kCursorHand);
+    HeadlessFixture::closeFrame(frame);
+    EXPECT_EQ(window.cursors(),
+              (std::vector<Pavo::CCursorType>{Pavo::kCursorVSize, Pavo::kCursorHand, Pavo::kCursorDefault}));
+}

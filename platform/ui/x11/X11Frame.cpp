@@ -35,6 +35,8 @@ constexpr unsigned long kXEmbedVersion = 0, kXEmbedMapped = 1;
 // X pointer buttons beyond the three main ones.
 constexpr unsigned kWheelUp = 4, kWheelDown = 5, kWheelLeft = 6, kWheelRight = 7, kBack = 8, kForward = 9;
 
+bool gSharedMemoryAllowed = true;
+
 Pavo::IFrame* makeX11Frame(Pavo::CFrame* frame, const CRect& size, void* parentView)
 {
     return new X11Frame(frame, size, reinterpret_cast<unsigned long>(parentView));
@@ -80,6 +82,11 @@ unsigned int cursorShape(Pavo::CCursorType type)
 void X11Frame::install()
 {
     Pavo::IFrame::setPlatformFactory(makeX11Frame);
+}
+
+void X11Frame::allowSharedMemory(bool allowed)
+{
+    gSharedMemoryAllowed = allowed;
 }
 
 X11Frame::X11Frame(Pavo::CFrame* f, const CRect& size, unsigned long parentWindow)
@@ -146,7 +153,7 @@ X11Frame::X11Frame(Pavo::CFrame* f, const CRect& size, unsigned long parentWindo
     }
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    shmOffered = XShmQueryVersion(display, &major, &minor, &pixmaps) == True;
+    shmOffered = gSharedMemoryAllowed && XShmQueryVersion(display, &major, &minor, &pixmaps) == True;
 
     loop = Pavo::getCurrentRunLoop();
     loop->registerFd(this, ConnectionNumber(display));

@@ -20,6 +20,9 @@ public:
     // Makes X11 platform views for every frame created afterwards; the parent view is the host's
     // X11 Window id, cast to a pointer.
     static void install();
+    // Main thread, before frames are made: false keeps every new view on plain XPutImage, as on a
+    // server without MIT-SHM (the tests cover both paths with it).
+    static void allowSharedMemory(bool allowed);
 
     X11Frame(Pavo::CFrame* frame, const Pavo::CRect& size, unsigned long parentWindow);
     ~X11Frame() override;

@@ -16,7 +16,10 @@
 #include "gui/frame/CFrame.h"
 #include "gui/runloop/RunLoop.h"
 #include "gui/text/CParamDisplay.h"
+#include "gui/editor/TimerService.h"
 #include "platform/ui/x11/X11Frame.h"
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -206,6 +209,62 @@ TEST_F(X11Editor, OpensAsAChildAndShowsTheBitmapPixelForPixel)
     editor.close();
     host->run(20);
     EXPECT_TRUE(host->children(parent).empty());
+}
+
+TEST_F(X11Editor, PlainImagesShowTheSamePixelsWithoutSharedMemory)
+{
+    PlatformUI::X11Frame::allowSharedMemory(false);
+    TestEditor editor;
+    const Window parent = openInNewWindow(editor);
+    PlatformUI::X11Frame::allowSharedMemory(true);
+    auto* view = static_cast<PlatformUI::X11Frame*>(editor.getFrame()->getOSFrame());
+    EXPECT_FALSE(view->usesSharedMemory());
+    editor.pad->setValue(0.6f);
+    editor.pad->setDirty(true);
+    host->run(kSettleMs);
+    EXPECT_DOUBLE_EQ(matchWithBitmap(*host, parent, editor.getFrame()), 1.0);
+    editor.close();
+}
+
+namespace
+{
+// A host run loop that records what the editor registers with it.
+struct HostRunLoop : Pavo::CPolledRunLoop
+{
+    bool registerFd(Pavo::IRunLoopFdHandler* h, int fd) override
+    {
+        ++fdRegistrations;
+        return CPolledRunLoop::registerFd(h, fd);
+    }
+    int fdRegistrations = 0;
+};
+} // namespace
+
+TEST_F(X11Editor, OnTheHostsRunLoopClosingLeavesNoHandlerOrTimerBehind)
+{
+    HostRunLoop loop;
+    Pavo::setCurrentRunLoop(&loop);
+    TestEditor editor;
+    const Window parent = host->makeWindow(0, 0, kWidth, kHeight);
+    ASSERT_TRUE(editor.open(reinterpret_cast<void*>(parent)));
+    EXPECT_EQ(loop.fdRegistrations, 1);
+    EXPECT_EQ(loop.fdCount(), 1u);
+    EXPECT_EQ(loop.timerCount(), 1u); // the idle list's 25 ms timer
+    // The host's loop delivers the click: its descriptor handler and its timer, nothing else.
+    pointTo(parent, 150, 200);
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    for (int i = 0; i < 60; ++i)
+    {
+        loop.pump(Pavo::Pavo_getTicks());
+        usleep(2000);
+    }
+    EXPECT_FALSE(editor.journal.empty());
+    editor.close();
+    EXPECT_EQ(loop.fdCount(), 0u);
+    // The view is going away: the adapter retires its loop, and the toolkit keeps nothing on it.
+    Pavo::retireRunLoop(&loop);
+    EXPECT_EQ(loop.timerCount(), 0u);
+    Pavo::setCurrentRunLoop(nullptr);
 }
 
 TEST_F(X11Editor, ClickDragAndReleaseReachTheControl)
