@@ -3,9 +3,10 @@
 #include "core/params/ParameterChunk.h"
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
-#include "core/plugin/pending/DefaultPreset.h"
 #include "core/plugin/pending/FXGenericEditor.h"
 #include "core/text/Format.h"
+#include "presets/ContentLocation.h"
+#include "presets/PresetFile.h"
 
 #include <cctype>
 #include <cstdlib>
