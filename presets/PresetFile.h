@@ -64,6 +64,8 @@ class CSinglePresetFile : public Arvo::CFileFormat
 public:
     CSinglePresetFile();
 
+    // The whole-file reader stays as the base has it; presets use the one below.
+    using Arvo::CFileFormat::loadFromFile;
     // Reads the file into the record and, when it is this effect's complete preset, applies its body
     // between the effect's beginSetPreset and endSetPreset. True whenever the file could be opened,
     // also when nothing was applied; false for a null effect or a file that cannot be opened. A file

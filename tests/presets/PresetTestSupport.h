@@ -1,9 +1,9 @@
 #pragma once
-// What the preset tests share: a named stand-in effect, the independent Python reader and writer,
-// and alerts answered from a script.
+// What the preset tests share: the independent Python reader and writer and alerts answered from a
+// script (and, through NamedFX.h, the named stand-in effect).
 
 #include "platform/os/Alert.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "tests/presets/NamedFX.h"
 
 #include <cstdio>
 #include <deque>
@@ -12,24 +12,6 @@
 
 namespace PresetTest
 {
-
-// The pass-through effect under any effect name, with or without factory restore.
-class NamedFX : public CPassThroughFX
-{
-public:
-    explicit NamedFX(std::string name = "Equalizer", bool canRestore = true)
-        : name_(std::move(name)), canRestore_(canRestore)
-    {
-    }
-    const char* getEffectName() override { return name_.c_str(); }
-    bool canRestorePresets() override { return canRestore_; }
-    float value(int row) { return getParameterProperty(row)->getCurrentValue(); }
-    void set(int row, float v) { getParameterProperty(row)->setValue(v); }
-
-private:
-    std::string name_;
-    bool canRestore_;
-};
 
 inline std::string shellQuoted(const std::string& text)
 {
