@@ -77,17 +77,22 @@ void CSinglePresetFile::clear()
     std::memset(&header_, 0, sizeof header_);
 }
 
+bool CSinglePresetFile::applyBody(CInsertFX* effect, char* body, int32_t length)
+{
+    // The same state load a host's restore runs, so it inherits that path's hand-over to audio.
+    effect->beginSetPreset();
+    const bool applied = effect->setDataChunk(body, length);
+    effect->endSetPreset();
+    return applied;
+}
+
 bool CSinglePresetFile::applyPreset(CInsertFX* effect, const unsigned char* data, size_t length)
 {
     if (!effect) return false;
     if (parsePreset(data, length, effect->getEffectName(), header_) != PresetParse::kApplicable) return false;
-    // The effect's chunk reader may keep the pointer's bytes no longer than the call, and wants a
-    // writable buffer; the copy also keeps the caller's bytes out of its reach.
+    // The effect's chunk reader wants a writable buffer; the copy keeps the caller's bytes out of its reach.
     std::vector<char> body(data + kPresetHeaderSize, data + kPresetHeaderSize + header_.bodyLength);
-    effect->beginSetPreset();
-    const bool applied = effect->setDataChunk(body.data(), header_.bodyLength);
-    effect->endSetPreset();
-    return applied;
+    return applyBody(effect, body.data(), header_.bodyLength);
 }
 
 bool CSinglePresetFile::loadFromFile(CInsertFX* effect, const char* path)
@@ -108,11 +113,7 @@ bool CSinglePresetFile::loadFromFile(CInsertFX* effect, const char* path)
             std::vector<char> body;
             body.resize(static_cast<size_t>(header_.bodyLength));
             if (std::fread(body.data(), 1, body.size(), file) == body.size())
-            {
-                effect->beginSetPreset();
-                effect->setDataChunk(body.data(), header_.bodyLength);
-                effect->endSetPreset();
-            }
+                applyBody(effect, body.data(), header_.bodyLength);
         }
     }
     else

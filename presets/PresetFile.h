@@ -82,6 +82,9 @@ public:
     char* presetName() { return header_.presetName; }
 
 private:
+    // Hands the body to the effect inside its preset bracket; true when the effect took it.
+    static bool applyBody(CInsertFX* effect, char* body, int32_t length);
+
     PresetHeader header_;
 };
 

@@ -57,11 +57,6 @@ void CSingleFXPresetInterface::setPresetName(const char* name)
     nameProperty_->setValue(static_cast<const char*>(copy));
 }
 
-const char* CSingleFXPresetInterface::getNameEditPresetName() const
-{
-    return CPresetInterface::getNameEditPresetName();
-}
-
 int CSingleFXPresetInterface::getInterfaceFlags() const
 {
     int flags = kFlagDeleteRename | kFlagDefaultSettings;

@@ -29,7 +29,6 @@ public:
 
     // Sets the preset-name property's text, cut to 127 characters; nothing without a property.
     void setPresetName(const char* name) override;
-    const char* getNameEditPresetName() const override;
     // Makes index current and applies the file when it is this effect's complete preset; a damaged
     // file or another effect's applies nothing (the settings stay) but still sets the name it carries.
     void loadPreset(int index) override;

@@ -3,6 +3,7 @@
 // script (and, through NamedFX.h, the named stand-in effect).
 
 #include "platform/os/Alert.h"
+#include "tests/os/TempHome.h"
 #include "tests/presets/NamedFX.h"
 
 #include <cstdio>
@@ -30,14 +31,7 @@ inline std::string runPython(const std::vector<std::string>& args)
     command.append(" ").append(shellQuoted(script));
     for (const std::string& a : args)
         command.append(" ").append(shellQuoted(a));
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
+    return TestSupport::commandOutput(command);
 }
 
 // Answers each alert with the next scripted button title ("Ok", "Cancel") and records it; an alert
