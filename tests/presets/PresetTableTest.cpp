@@ -3,7 +3,13 @@
 #include "tests/presets/PresetTestSupport.h"
 #include "tools/presetc/PresetTable.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 
 namespace
 {
@@ -59,3 +65,82 @@ TEST_F(PresetTableTest, MistakesStopTheBuildWithTheLineAndReason)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<std::string> namesIn(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* e = readdir(dir))
+        {
+            const std::string name = e->d_name;
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                names.push_back(name.substr(0, name.size() - suffix.size()));
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The lines "id=value" the independent reader prints, by id.
+std::map<std::string, double> recordsOf(const std::string& facts)
+{
+    std::map<std::string, double> records;
+    std::istringstream lines(facts);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && (line[0] == '#' || line[0] == 'k'))
+            records[line.substr(0, eq)] = std::strtod(line.c_str() + eq + 1, nullptr);
+    }
+    return records;
+}
+
+} // namespace
+
+// Every bundle's compiled factory presets, read back by the independent reader, hold their tables;
+// every bundle but Convolva and Tonalis carries a default preset.
+TEST(FactoryPresets, CompiledPresetsHoldTheirTables)
+{
+    const std::string sources = std::string(ZH_SOURCE_DIR) + "/bundles/";
+    int bundles = 0;
+    for (const std::string bundle : {"bandgrit", "capstop", "convolva", "crunchel", "echora", "spreadly",
+                                      "squeezel", "tonalis"})
+    {
+        SCOPED_TRACE(bundle);
+        std::string name = bundle;
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        const std::string tables = sources + bundle + "/presets/";
+        const std::string built = std::string(ZH_BINARY_DIR) + "/bundles/" + name + "-presets/";
+        const std::vector<std::string> presets = namesIn(tables, ".preset");
+        EXPECT_EQ(namesIn(built, ".fxPreset"), presets);
+        const bool hasDefault = std::count(presets.begin(), presets.end(), "Default Preset") == 1;
+        EXPECT_EQ(hasDefault, name != "Convolva" && name != "Tonalis");
+        EXPECT_GE(presets.size() - (hasDefault ? 1 : 0), 3u);
+        EXPECT_LE(presets.size() - (hasDefault ? 1 : 0), 6u);
+        for (const std::string& preset : presets)
+        {
+            SCOPED_TRACE(preset);
+            std::vector<PresetTable::Setting> settings;
+            std::string error;
+            ASSERT_TRUE(PresetTable::parseTable(TestSupport::readFile(tables + preset + ".preset"), settings, error));
+            const std::string facts = PresetTest::runPython({"read", built + preset + ".fxPreset"});
+            EXPECT_NE(facts.find("\nname=" + preset + "\npad=000000\n"), std::string::npos) << facts;
+            const std::map<std::string, double> records = recordsOf(facts);
+            for (const PresetTable::Setting& s : settings)
+            {
+                auto found = records.find("#FX#kPad1FX0" + s.key);
+                if (found == records.end()) found = records.find(s.key);
+                ASSERT_NE(found, records.end()) << s.key;
+                EXPECT_NEAR(found->second, s.value, 1e-5 * std::max(1.0, std::fabs(s.value))) << s.key;
+            }
+        }
+        ++bundles;
+    }
+    EXPECT_EQ(bundles, 8);
+}

@@ -5,12 +5,17 @@
   fxpreset.py write FILE EFFECT NAME [ID=VALUE...] [--raw-length N]
 
 A preset is a 200-byte header (effect name in 65 bytes, preset name in 128, 3 zero bytes, a signed
-little-endian body length) and a body, here the "ppCh" parameter chunk: a 48-byte header and
-zlib-compressed 64-byte records (id in 52 bytes, value, minimum, maximum as floats)."""
+little-endian body length) and a body: the "ppCh" parameter chunk (a 48-byte header and
+zlib-compressed 64-byte records: id in 52 bytes, value, minimum, maximum as floats), or for an effect
+with a chunk of its own a stored-setting container whose "PP_DATA" item holds it."""
 
+import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plugin"))
+from read_chunk import container_items, parameter_records  # noqa: E402  (the host chunk's reader)
 
 HEADER = struct.Struct("<65s128s3si")
 CHUNK_HEADER = struct.Struct("<20s7i")
@@ -39,15 +44,13 @@ def read(path):
     print("pad=" + pad.hex())
     print("length=%d" % length)
     print("body=%d" % len(data[200:]))
+    if body.startswith(b"ID_STORED_SETTING"):
+        body = dict(container_items(body))["PP_DATA"]
     tag, header_size, version, compressed, stored, raw, record_size, count = CHUNK_HEADER.unpack_from(body, 0)
-    payload = body[header_size:header_size + stored]
-    if compressed:
-        payload = zlib.decompress(payload)
-    if len(payload) != raw or raw != record_size * count:
-        raise ValueError("chunk sizes disagree")
-    for i in range(count):
-        ident, value, _minimum, _maximum = RECORD.unpack_from(payload, i * record_size)
-        print("%s=%.6g" % (ident.split(b"\0", 1)[0].decode(), value))
+    if tag.split(b"\0", 1)[0] != b"ppCh" or header_size != 48 or record_size != 64 or raw != 64 * count:
+        raise ValueError("not a parameter chunk")
+    for ident, value in parameter_records(body):
+        print("%s=%.6g" % (ident, value))
 
 
 def write(path, effect, name, args):
