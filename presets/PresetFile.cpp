@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Pavo
@@ -36,7 +36,8 @@ PresetParse classifyPreset(PresetHeader& header, size_t bodyBytes, const char* e
     return PresetParse::kApplicable;
 }
 
-PresetParse parsePreset(const unsigned char* data, size_t length, const char* effectName, PresetHeader& header)
+PresetParse parsePreset(const unsigned char* data, size_t length, const char* effectName,
+                        PresetHeader& header)
 {
     std::memset(&header, 0, sizeof header);
     if (!data || length < kPresetHeaderSize)
@@ -50,7 +51,8 @@ PresetParse parsePreset(const unsigned char* data, size_t length, const char* ef
     return classifyPreset(header, length - kPresetHeaderSize, effectName);
 }
 
-void fillPresetHeader(PresetHeader& header, const char* effectName, const char* presetName, int32_t bodyLength)
+void fillPresetHeader(PresetHeader& header, const char* effectName, const char* presetName,
+                      int32_t bodyLength)
 {
     copyField(header.effectName, kPresetEffectNameChars, effectName);
     copyField(header.presetName, kPresetNameChars, presetName);
@@ -105,9 +107,12 @@ bool CSinglePresetFile::loadFromFile(CInsertFX* effect, const char* path)
     if (got == kPresetHeaderSize)
     {
         // How many bytes follow the header bounds the body before anything is allocated for it.
-        const long rest = fsize(file);
-        const PresetParse kind = classifyPreset(header_, rest > 0 ? static_cast<size_t>(rest) : 0,
-                                                effect->getEffectName());
+        struct stat st;
+        const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+        const long rest =
+            regular ? static_cast<long>(st.st_size) - static_cast<long>(kPresetHeaderSize) : fsize(file);
+        const PresetParse kind =
+            classifyPreset(header_, rest > 0 ? static_cast<size_t>(rest) : 0, effect->getEffectName());
         if (kind == PresetParse::kApplicable)
         {
             std::vector<char> body;

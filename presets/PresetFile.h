@@ -41,19 +41,21 @@ enum class PresetParse
 {
     kShort,       // fewer than 200 bytes: nothing to apply
     kOtherEffect, // a complete header of another effect: nothing to apply, the name still counts
-    kBadBody,     // this effect's header, but a body length that is not positive, too large or longer than the file
+    kBadBody,     // this effect's header, but a body length not positive, too large or past the file
     kApplicable   // this effect's header and a body that is all there (bytes after it are ignored)
 };
 
 // Reads the header of data (length bytes) into header (zero-filled first, both names terminated) and
 // classifies it for the effect named effectName. Pure: no I/O, no allocation. Any thread.
-PresetParse parsePreset(const unsigned char* data, size_t length, const char* effectName, PresetHeader& header);
+PresetParse parsePreset(const unsigned char* data, size_t length, const char* effectName,
+                        PresetHeader& header);
 // As parsePreset once the 200 header bytes are in header, given how many bytes follow them.
 PresetParse classifyPreset(PresetHeader& header, size_t bodyBytes, const char* effectName);
 
 // Fills header for a save: effect name (at most 64 characters), preset name (at most 127) and body
 // length; the other bytes are left as the record holds them.
-void fillPresetHeader(PresetHeader& header, const char* effectName, const char* presetName, int32_t bodyLength);
+void fillPresetHeader(PresetHeader& header, const char* effectName, const char* presetName,
+                      int32_t bodyLength);
 
 // Writes header and body to path through a temporary file beside it, so a failed or interrupted save
 // never leaves half a preset; false when nothing was written. Main thread; blocks on disk I/O.

@@ -9,8 +9,8 @@
 #include "presets/pending/PavoraFileType.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 
 namespace
@@ -109,7 +109,8 @@ std::string CPresetInterface::presetExtension()
 
 std::string CPresetInterface::completedPresetPath(const char* name, bool inFolder)
 {
-    std::string path = inFolder ? std::string(folder_.c_str()) + (name ? name : "") : std::string(name ? name : "");
+    std::string path =
+        inFolder ? std::string(folder_.c_str()) + (name ? name : "") : std::string(name ? name : "");
     const std::string ext = presetExtension();
     if (getFileExt(path.c_str()) != ext) path += ext;
     return Presets::forwardSlashes(path);

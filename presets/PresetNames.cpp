@@ -33,7 +33,8 @@ bool isSafeRelativePath(const std::string& path)
     for (;;)
     {
         const size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         // A file name holds the name and its extension: a little more than the name alone.
         if (!isSafeComponent(part, kMaxPresetPathLength)) return false;
         if (slash == std::string::npos) return true;
@@ -48,7 +49,8 @@ bool isSafePresetPath(const std::string& path)
     for (;;)
     {
         const size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (slash == std::string::npos) return isSafeComponent(part, kMaxPresetPathLength);
         if (part == "." || part == "..") return false;
         start = slash + 1;

@@ -32,7 +32,8 @@ CSingleFXPresetInterface::CSingleFXPresetInterface(CInsertFX* effect, Arvo::Para
 {
     file_.clear();
     Core::copyText(file_.presetName(), kPresetNameSize, "Default Preset");
-    std::string folder = Presets::forwardSlashes(getContentLocationRoot(effect_ ? effect_->getEffectName() : ""));
+    std::string folder =
+        Presets::forwardSlashes(getContentLocationRoot(effect_ ? effect_->getEffectName() : ""));
     // No root (no application-support folder) leaves the store without a folder: "/" alone would
     // put the user's presets at the top of the file system.
     if (!folder.empty())
@@ -125,8 +126,8 @@ bool CSingleFXPresetInterface::savePreset(const char* name, bool inFolder)
 
 void CSingleFXPresetInterface::restoreFactory()
 {
-    if (showMessageBox_OK_CANCEL("Warning", "%s", "This will overwrite all presets with the same name! Are you sure?") !=
-        1)
+    if (showMessageBox_OK_CANCEL("Warning", "%s",
+                                 "This will overwrite all presets with the same name! Are you sure?") != 1)
         return;
     std::string folder = folder_.c_str();
     if (folder.empty()) return;

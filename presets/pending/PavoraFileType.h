@@ -20,8 +20,9 @@ public:
     // Extension number n without its dot; "" outside the list.
     const char* getExtension(int n) const
     {
-        return n >= 0 && static_cast<size_t>(n) < extensions_.size() ? extensions_[static_cast<size_t>(n)].c_str()
-                                                                    : "";
+        return n >= 0 && static_cast<size_t>(n) < extensions_.size()
+                   ? extensions_[static_cast<size_t>(n)].c_str()
+                   : "";
     }
     bAudio::StringList getExtensionList() const { return extensions_; }
     const char* getName() const { return name_.c_str(); }

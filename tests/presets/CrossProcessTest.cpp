@@ -119,7 +119,8 @@ TEST_F(PresetCrossProcess, SavedInOneProcessSoundsTheSameInAnother)
     got.pop_back();
     const size_t parameters = static_cast<size_t>(first.fx->getPropertyManager()->getPropertyCount());
     for (size_t i = 0; i < parameters; ++i)
-        EXPECT_EQ(got[i], expected[i]) << first.fx->getPropertyManager()->getProperty(static_cast<int>(i))->getID();
+        EXPECT_EQ(got[i], expected[i])
+            << first.fx->getPropertyManager()->getProperty(static_cast<int>(i))->getID();
     EXPECT_TRUE(std::equal(got.begin() + parameters, got.end(), expected.begin() + parameters));
     float energy = 0;
     for (size_t i = parameters + kFrames / 4; i < parameters + kFrames; ++i)
@@ -140,7 +141,8 @@ TEST(PresetCrossProcessChild, SecondInstance)
     store.loadPreset(0);
     const std::vector<float> result = second.valuesAndOutput();
     std::ofstream out(output, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(result.data()), static_cast<std::streamsize>(result.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(result.data()),
+              static_cast<std::streamsize>(result.size() * sizeof(float)));
     ASSERT_TRUE(out.good());
 }
 

@@ -1,7 +1,7 @@
 // The .fxPreset layout against our independent Python reader and writer, and the reader's handling
 // of damaged and foreign files.
-#include "core/params/ParameterProperty.h"
 #include "presets/PresetFile.h"
+#include "core/params/ParameterProperty.h"
 #include "presets/SingleFXPresetInterface.h"
 #include "tests/os/TempHome.h"
 #include "tests/presets/PresetTestSupport.h"
@@ -57,14 +57,15 @@ TEST_F(PresetFileTest, WrittenFileHasTheLayoutTheIndependentReaderExpects)
     EXPECT_NE(facts.find("effect=Equalizer\nname=Lead 50%s\npad=000000\n"), std::string::npos) << facts;
     EXPECT_NE(facts.find("#FX#kPad1FX0Trim=1.5\n"), std::string::npos) << facts;
     EXPECT_NE(facts.find("#FX#kPad1FX0Time=250\n"), std::string::npos) << facts;
-    EXPECT_NE(facts.find("length=" + std::to_string(length) + "\nbody=" + std::to_string(length)), std::string::npos);
+    EXPECT_NE(facts.find("length=" + std::to_string(length) + "\nbody=" + std::to_string(length)),
+              std::string::npos);
 }
 
 TEST_F(PresetFileTest, FileWrittenByTheIndependentWriterIsApplied)
 {
     const std::string file = path("py.fxPreset");
-    runPython({"write", file, "Equalizer", "Written by Python", "#FX#kPad1FX0Trim=0.25", "#FX#kPad1FX0Time=640",
-               "#FX#kPad7FX3Mode=1"});
+    runPython({"write", file, "Equalizer", "Written by Python", "#FX#kPad1FX0Trim=0.25",
+               "#FX#kPad1FX0Time=640", "#FX#kPad7FX3Mode=1"});
     NamedFX fx("Equalizer");
     Pavo::CSinglePresetFile preset;
     EXPECT_TRUE(preset.loadFromFile(&fx, file.c_str()));

@@ -112,8 +112,8 @@ TEST_F(PresetStoreTest, ListsByNameBytewiseWithOneLevelOfCategories)
                           "Bass/Sub Drop.fxPreset", "50%s Off.fxPreset", "\xC3\xA9t\xC3\xA9.fxPreset"})
         touch(f);
 
-    const std::vector<std::string> expected = {"-|50%s Off", "-|A",       "Bass|Sub Drop", "Bass|default preset",
-                                               "Zeta|x",     "-|a",       "-|b",           "-|\xC3\xA9t\xC3\xA9"};
+    const std::vector<std::string> expected = {"-|50%s Off", "-|A", "Bass|Sub Drop", "Bass|default preset",
+                                               "Zeta|x",     "-|a", "-|b",           "-|\xC3\xA9t\xC3\xA9"};
     EXPECT_EQ(listed(), expected);
     const auto* info = store->getPresetInfo(2);
     EXPECT_EQ(std::string(info->path), folder + "Bass/Sub Drop.fxPreset");
@@ -135,9 +135,9 @@ TEST_F(PresetStoreTest, SaveCompletesTheNameAndRefusesNamesThatLeaveTheFolder)
     EXPECT_TRUE(store->savePreset((outside + "/Elsewhere").c_str(), false)); // a path the user chose
     EXPECT_TRUE(readFile(outside + "/Elsewhere.fxPreset").size() > 200);
 
-    for (const std::string& bad : {std::string("../Escape"), std::string("a/b"), std::string(".."), std::string(".hidden"),
-                                   std::string("Tab\tName"), std::string("Back\\slash"), std::string(""),
-                                   std::string(128, 'n')})
+    for (const std::string& bad :
+         {std::string("../Escape"), std::string("a/b"), std::string(".."), std::string(".hidden"),
+          std::string("Tab\tName"), std::string("Back\\slash"), std::string(""), std::string(128, 'n')})
     {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(store->savePreset(bad.c_str(), true));
@@ -179,7 +179,8 @@ TEST_F(PresetStoreTest, OverwriteQuestionOnlyForAnExistingFile)
     EXPECT_TRUE(store->doAskOverwriteFile("Lead.fxPreset", true));
     ASSERT_EQ(alerts.asked.size(), 2u);
     EXPECT_EQ(alerts.asked[0].title, "Preset Exists");
-    EXPECT_EQ(alerts.asked[0].message, "File \"Lead\" alread Exists, overwrite ?\n(" + folder + "Lead.fxPreset)");
+    EXPECT_EQ(alerts.asked[0].message,
+              "File \"Lead\" alread Exists, overwrite ?\n(" + folder + "Lead.fxPreset)");
     EXPECT_EQ(alerts.asked[1].message, alerts.asked[0].message);
     EXPECT_EQ(alerts.unexpected, 0);
 }
@@ -202,7 +203,8 @@ TEST_F(PresetStoreTest, DeleteAsksAndAlwaysLeavesNoPresetCurrent)
     EXPECT_EQ(store->getNumPresets(), 2);
     ASSERT_EQ(alerts.asked.size(), 1u);
     EXPECT_EQ(alerts.asked[0].title, "Warning!");
-    EXPECT_EQ(alerts.asked[0].message, "Do you really want to delete \"A 100%\" ?\n(" + folder + "A 100%.fxPreset)");
+    EXPECT_EQ(alerts.asked[0].message,
+              "Do you really want to delete \"A 100%\" ?\n(" + folder + "A 100%.fxPreset)");
 
     store->deletePreset(0);
     EXPECT_EQ(store->getNumPresets(), 1);

@@ -1,7 +1,7 @@
 // The factory preset tables and their compiler: the form other bundles write their presets in.
+#include "tools/presetc/PresetTable.h"
 #include "tests/os/TempHome.h"
 #include "tests/presets/PresetTestSupport.h"
-#include "tools/presetc/PresetTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +30,8 @@ TEST_F(PresetTableTest, CompiledTableIsACompletePresetOfTheEffect)
     ASSERT_TRUE(PresetTable::compileTable(fx, table, root, error)) << error;
     const std::string facts = PresetTest::runPython({"read", root + "/Bright Lead.fxPreset"});
     EXPECT_NE(facts.find("effect=Equalizer\nname=Bright Lead\n"), std::string::npos) << facts;
-    EXPECT_NE(facts.find("#FX#kPad1FX0Trim=1.5\n#FX#kPad1FX0Mode=0\n#FX#kPad1FX0Time=20\n"), std::string::npos)
+    EXPECT_NE(facts.find("#FX#kPad1FX0Trim=1.5\n#FX#kPad1FX0Mode=0\n#FX#kPad1FX0Time=20\n"),
+              std::string::npos)
         << facts;
 }
 
@@ -77,7 +78,8 @@ std::vector<std::string> namesIn(const std::string& folder, const std::string& s
         while (dirent* e = readdir(dir))
         {
             const std::string name = e->d_name;
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
                 names.push_back(name.substr(0, name.size() - suffix.size()));
         }
         closedir(dir);
@@ -109,8 +111,8 @@ TEST(FactoryPresets, CompiledPresetsHoldTheirTables)
 {
     const std::string sources = std::string(ZH_SOURCE_DIR) + "/bundles/";
     int bundles = 0;
-    for (const std::string bundle : {"bandgrit", "capstop", "convolva", "crunchel", "echora", "spreadly",
-                                      "squeezel", "tonalis"})
+    for (const std::string bundle :
+         {"bandgrit", "capstop", "convolva", "crunchel", "echora", "spreadly", "squeezel", "tonalis"})
     {
         SCOPED_TRACE(bundle);
         std::string name = bundle;
@@ -128,7 +130,8 @@ TEST(FactoryPresets, CompiledPresetsHoldTheirTables)
             SCOPED_TRACE(preset);
             std::vector<PresetTable::Setting> settings;
             std::string error;
-            ASSERT_TRUE(PresetTable::parseTable(TestSupport::readFile(tables + preset + ".preset"), settings, error));
+            ASSERT_TRUE(
+                PresetTable::parseTable(TestSupport::readFile(tables + preset + ".preset"), settings, error));
             const std::string facts = PresetTest::runPython({"read", built + preset + ".fxPreset"});
             EXPECT_NE(facts.find("\nname=" + preset + "\npad=000000\n"), std::string::npos) << facts;
             const std::map<std::string, double> records = recordsOf(facts);

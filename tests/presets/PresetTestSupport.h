@@ -41,7 +41,8 @@ class ScriptedAlerts
 public:
     explicit ScriptedAlerts(std::deque<std::string> answers = {}) : answers_(std::move(answers))
     {
-        previous_ = Platform::OS::setAlertHandler([this](const Platform::OS::AlertRequest& r) { return answer(r); });
+        previous_ =
+            Platform::OS::setAlertHandler([this](const Platform::OS::AlertRequest& r) { return answer(r); });
     }
     ~ScriptedAlerts() { Platform::OS::setAlertHandler(previous_); }
     ScriptedAlerts(const ScriptedAlerts&) = delete;

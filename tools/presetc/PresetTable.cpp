@@ -87,7 +87,8 @@ bool applyTable(CInsertFX& fx, const std::vector<Setting>& settings, std::string
         if (s.value < p->getMin() || s.value > p->getMax())
         {
             std::ostringstream why;
-            why << "'" << s.key << "' " << s.value << " lies outside " << p->getMin() << " to " << p->getMax();
+            why << "'" << s.key << "' " << s.value << " lies outside " << p->getMin() << " to "
+                << p->getMax();
             error = lineError(s.line, why.str());
             ok = false;
             break;
@@ -109,7 +110,8 @@ std::string presetNameOf(const std::string& tablePath)
     return file;
 }
 
-bool compileTable(CInsertFX& fx, const std::string& tablePath, const std::string& outputFolder, std::string& error)
+bool compileTable(CInsertFX& fx, const std::string& tablePath, const std::string& outputFolder,
+                  std::string& error)
 {
     const std::string name = presetNameOf(tablePath);
     if (name.empty()) return error = tablePath + ": not a usable preset table name", false;

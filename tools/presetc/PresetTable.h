@@ -7,8 +7,8 @@
 //   # a comment, alone on its line or after a value
 //   DelayFeedback  0.35
 // Each line names one parameter by its id without the effect's slot prefix "#FX#kPad1FX0" (or by
-// its whole id when it has no such prefix; ids hold no "#") and gives its plain value in the parameter's own units,
-// within its range. Parameters not listed keep their defaults.
+// its whole id when it has no such prefix; ids hold no "#") and gives its plain value in the
+// parameter's own units, within its range. Parameters not listed keep their defaults.
 
 #include <string>
 #include <vector>
@@ -35,7 +35,8 @@ bool applyTable(CInsertFX& fx, const std::vector<Setting>& settings, std::string
 
 // Reads the table at tablePath, applies it to fx and writes outputFolder/<name>.fxPreset; false with
 // the reason in error.
-bool compileTable(CInsertFX& fx, const std::string& tablePath, const std::string& outputFolder, std::string& error);
+bool compileTable(CInsertFX& fx, const std::string& tablePath, const std::string& outputFolder,
+                  std::string& error);
 
 // The preset name of a table file: its file name without ".preset"; empty when the path has no
 // such name or the name is no safe preset file name (or holds '=' or ';', which the build's lists use).
