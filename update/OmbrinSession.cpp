@@ -216,8 +216,14 @@ void COmbrinSession::setDownloadConfirmation(bool download, IOmbrinSessionListen
 
 void COmbrinSession::startDownload(IOmbrinSessionListener* listener)
 {
-    // One installer at a time; a second yes while one is on its way changes nothing.
-    if (downloadThread_) return;
+    if (downloadThread_)
+    {
+        // One installer at a time; a second yes while one is on its way changes nothing.
+        if (pendingEnd_.load() == kNoEvent) return;
+        Core::Threads::waitForThreadDone(downloadThread_);
+        Core::Threads::releaseThreadHandle(downloadThread_);
+        downloadThread_ = nullptr;
+    }
     listener_ = listener;
     progressPending_.store(false);
     pendingEnd_.store(kNoEvent);

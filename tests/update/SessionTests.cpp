@@ -343,6 +343,17 @@ TEST_F(UpdateSession, AFailedDownloadStoresNothing)
     pump(*session, &notice, [&] { return notice.events.size() > 1; });
     EXPECT_EQ(notice.events, (std::vector<std::string>{"available", "failed"}));
     EXPECT_TRUE(pref(gOmbrinRegistryUpdateTime).empty());
+
+    // The editor opened again asks again, and this time the download can succeed.
+    answer(offer());
+    Notice reopened;
+    session->onGUIClosed();
+    session->autoUpdateResetState();
+    pump(*session, &reopened, [&] { return !reopened.events.empty(); });
+    session->setDownloadConfirmation(true, &reopened);
+    pump(*session, &reopened, [&] { return reopened.events.size() > 1; });
+    EXPECT_EQ(reopened.events, (std::vector<std::string>{"available", "finished"}));
+    EXPECT_EQ(notice.events.size(), 2u);
 }
 
 TEST_F(UpdateSession, WithoutAnInEditorNoticeTheQuestionIsModal)
