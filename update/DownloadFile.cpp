@@ -36,20 +36,17 @@ void cutUtf8(std::string& text, size_t limit)
     text.resize(end);
 }
 
-bool writeAll(int fd, const char* data, size_t size)
+// Writes everything and forces it to disk before the file gets its real name.
+bool writeAndSync(int fd, const char* data, size_t size)
 {
-    while (size > 0)
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file)
     {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
+        ::close(fd);
+        return false;
     }
-    return true;
+    bool ok = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 && ::fsync(fd) == 0;
+    return std::fclose(file) == 0 && ok;
 }
 
 // "folder/name (n).ext"
@@ -136,8 +133,7 @@ bool saveNewFile(const char* destination, const char* data, size_t size, std::st
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    bool ok = writeAndSync(fd, data, size);
     if (ok)
     {
         ok = false;

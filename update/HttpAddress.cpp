@@ -60,6 +60,21 @@ void appendEscaped(std::string& out, unsigned char byte)
     out += kHexDigits[byte & 15];
 }
 
+// Every byte for which keep is false becomes "%XX".
+std::string escapeExcept(std::string_view text, bool (*keep)(char))
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        if (keep(c))
+            out += c;
+        else
+            appendEscaped(out, static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
 bool parsePort(std::string_view text, unsigned short& port)
 {
     if (text.empty() || text.size() > 5) return false;
@@ -126,30 +141,12 @@ bool parseHttpAddress(std::string_view text, HttpAddress& address)
 
 std::string escapePath(std::string_view path)
 {
-    std::string out;
-    out.reserve(path.size());
-    for (char c : path)
-    {
-        if (isPathCharacter(c))
-            out += c;
-        else
-            appendEscaped(out, static_cast<unsigned char>(c));
-    }
-    return out;
+    return escapeExcept(path, isPathCharacter);
 }
 
 std::string escapeQueryValue(std::string_view value)
 {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value)
-    {
-        if (isUnreserved(c))
-            out += c;
-        else
-            appendEscaped(out, static_cast<unsigned char>(c));
-    }
-    return out;
+    return escapeExcept(value, isUnreserved);
 }
 
 std::string unescape(std::string_view text)

@@ -211,13 +211,17 @@ TEST_F(Downloader, MalformedOrOversizedRepliesFailCleanly)
 TEST_F(Downloader, SilentAndEndlessServersTimeOut)
 {
     // Accepts and never answers: the read time-out ends it.
+    const auto failsSoon = [this](const RawServer& server, const char* what) {
+        const auto start = Clock::now();
+        EXPECT_EQ(downloader.DownloadFromURL(loopback(server.port(), "/x"), nullptr, nullptr, nullptr, nullptr),
+                  kDownloadError)
+            << what;
+        EXPECT_LT(secondsSince(start), 3.0) << what;
+    };
     RawServer silent([](int, auto& stopping) {
         while (!stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
-    auto start = Clock::now();
-    EXPECT_EQ(downloader.DownloadFromURL(loopback(silent.port(), "/x"), nullptr, nullptr, nullptr, nullptr),
-              kDownloadError);
-    EXPECT_LT(secondsSince(start), 3.0);
+    failsSoon(silent, "silent");
 
     // A body without end and without a length: the whole-transfer time-out ends it.
     auto endless = [](const std::string& head) {
@@ -232,20 +236,14 @@ TEST_F(Downloader, SilentAndEndlessServersTimeOut)
     limits.maxBodyBytes = size_t(1) << 30;
     downloader.setLimits(limits);
     RawServer forever(endless("HTTP/1.1 200 OK\r\n\r\n"));
-    start = Clock::now();
-    EXPECT_EQ(downloader.DownloadFromURL(loopback(forever.port(), "/x"), nullptr, nullptr, nullptr, nullptr),
-              kDownloadError);
-    EXPECT_LT(secondsSince(start), 3.0);
+    failsSoon(forever, "endless body");
 
     // The same, with the body limit reached first.
     limits.transferTimeoutMs = 60000;
     limits.maxBodyBytes = 256 * 1024;
     downloader.setLimits(limits);
     RawServer large(endless("HTTP/1.1 200 OK\r\n\r\n"));
-    start = Clock::now();
-    EXPECT_EQ(downloader.DownloadFromURL(loopback(large.port(), "/x"), nullptr, nullptr, nullptr, nullptr),
-              kDownloadError);
-    EXPECT_LT(secondsSince(start), 3.0);
+    failsSoon(large, "body limit");
 
     // Header lines without end.
     limits.transferTimeoutMs = 400;
@@ -254,10 +252,7 @@ TEST_F(Downloader, SilentAndEndlessServersTimeOut)
         if (!RawServer::sendAll(fd, "HTTP/1.1 200 OK\r\n")) return;
         while (!stopping() && RawServer::sendAll(fd, "X-More: yes\r\n")) std::this_thread::sleep_for(std::chrono::microseconds(50));
     });
-    start = Clock::now();
-    EXPECT_EQ(downloader.DownloadFromURL(loopback(headers.port(), "/x"), nullptr, nullptr, nullptr, nullptr),
-              kDownloadError);
-    EXPECT_LT(secondsSince(start), 3.0);
+    failsSoon(headers, "endless header");
 }
 
 TEST_F(Downloader, RefusesHostsAndPathsThatDoNotFit)
