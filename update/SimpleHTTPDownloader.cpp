@@ -49,6 +49,8 @@ void* CSimpleHTTPDownloader::pollingThread(void* raw)
                                          proceed, transfer->address.path.c_str(), transfer->address.secure);
         if (state == CMiniHTTP::kStateDone)
         {
+            // A body faster than the polls still shows its progress reach the end.
+            if (reported != length) report(kDownloadProgress, 1.0f);
             report(kDownloadFinished, 1.0f);
             transfer->body = body;
             transfer->length = length;
