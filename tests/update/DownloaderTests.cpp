@@ -284,9 +284,10 @@ TEST_F(Downloader, HeldAtTheHeaderUntilShutDown)
     while (events.count(kDownloadHeaderReceived) < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(result.load(), -1);
     downloader.shutDown();
-    // shutDown returns only once the caller is done.
-    EXPECT_EQ(result.load(), kDownloadError);
+    // shutDown returns only once the transfer's threads are done: its failure was reported.
+    EXPECT_EQ(events.count(kDownloadFailed), 1);
     caller.join();
+    EXPECT_EQ(result.load(), kDownloadError);
     EXPECT_EQ(events.count(kDownloadFinished), 0);
     // Once shut down, nothing starts again.
     EXPECT_EQ(downloader.DownloadFromURL(loopback(server.port(), "/x"), nullptr, nullptr, nullptr, nullptr), kDownloadError);
@@ -312,9 +313,9 @@ TEST_F(Downloader, ShutDownStopsARunningTransfer)
     const auto start = Clock::now();
     downloader.shutDown();
     EXPECT_LT(secondsSince(start), 1.0);
-    EXPECT_EQ(result.load(), kDownloadError);
-    caller.join();
     EXPECT_EQ(events.count(kDownloadFailed), 1);
+    caller.join();
+    EXPECT_EQ(result.load(), kDownloadError);
 }
 
 // https addresses go over TLS and the peer is verified: a certificate nobody vouches for is
@@ -323,7 +324,7 @@ TEST_F(Downloader, HttpsVerifiesThePeer)
 {
     if (Platform::OS::findProgram("openssl").empty()) GTEST_SKIP() << "no openssl program";
     const std::string key = root + "/key.pem", cert = root + "/cert.pem";
-    ASSERT_EQ(Platform::OS::runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+    ASSERT_EQ(Platform::OS::runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
                                         "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
                                         "subjectAltName=IP:127.0.0.1"}),
               0);

@@ -30,9 +30,11 @@ public:
     explicit LoopbackServer(std::function<void(httplib::Server&)> routes)
     {
         routes(server_);
-        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        // Recorded before the reply goes out, so a client that has its answer sees the record.
+        server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard<std::mutex> guard(lock_);
             targets_.push_back(request.target);
+            return httplib::Server::HandlerResponse::Unhandled;
         });
         port_ = server_.bind_to_any_port(kLoopback);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
