@@ -82,7 +82,6 @@ public:
     // Any thread.
     int getUpdateState() const { return state_.load(); }
     int getMode() const { return mode_; }
-    int getSessionNumber() const { return number_; }
     std::string getProductPage() const;
     // The download address as the server named it, without a leading "http://".
     std::string getDownloadAddress() const;
