@@ -90,8 +90,10 @@ void CPavoraEditor::draw(const CRect* rect)
         update = frame->getViewSize();
     CDrawContext* context = frame->createDrawContext();
     frame->drawRect(context, update);
-    frame->invalidRect(update);
     context->forget();
+    // The platform shows what was drawn now, not at the next idle tick.
+    frame->invalidRect(update);
+    if (IFrame* platform = frame->getOSFrame()) platform->paint();
 }
 
 bool CPavoraEditor::onKeyDown(PavoKeyCode& key)

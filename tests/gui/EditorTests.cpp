@@ -120,6 +120,18 @@ TEST_F(EditorFixture, ReopeningBuildsAFreshFrame)
     }
 }
 
+TEST_F(EditorFixture, AHostDrawRequestIsShownAtOnce)
+{
+    RecordingEditor editor(200, 100);
+    editor.open(&windowA);
+    windowA.clearRecords();
+    const CRect backwards(50, 40, 10, 5); // the host gave the corners the wrong way round
+    editor.draw(&backwards);
+    ASSERT_EQ(windowA.shownAreas().size(), 1u);
+    EXPECT_EQ(windowA.shownAreas()[0], CRect(10, 5, 50, 40));
+    editor.close();
+}
+
 TEST_F(EditorFixture, KeysAndWheelWithoutFrameAreNotHandled)
 {
     RecordingEditor editor(200, 100);

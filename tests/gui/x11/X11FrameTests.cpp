@@ -340,6 +340,11 @@ TEST_F(X11Editor, TypedKeysArriveAsCharactersAndVirtualKeys)
     const std::vector<std::string> expected{"key 97 0 0",  "key 37 0 1", "key 53 0 0", "key 0 12 0",
                                             "key 0 2 0",   "key 0 19 0", "key 0 42 0", "key 98 0 4"};
     EXPECT_EQ(editor.journal, expected);
+    // A key the editor does not use (the pad passes Escape on) goes to the host's window.
+    host->keyPresses = 0;
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    host->run(kSettleMs);
+    EXPECT_EQ(host->keyPresses, 1);
     editor.close();
 }
 

@@ -130,6 +130,7 @@ void Host::run(int ms)
         {
             XEvent e;
             XNextEvent(dpy, &e);
+            if (e.type == KeyPress) ++keyPresses;
         }
         Pavo::pumpEditorIdle();
         usleep(kLoopStepMs * 1000);

@@ -48,6 +48,8 @@ public:
     bool writePNG(Window w, const char* fileName);
     // Children of a window.
     std::vector<Window> children(Window w);
+    // Key presses the host's windows received (keys an editor passed on to its host).
+    int keyPresses = 0;
 
 private:
     Display* dpy = nullptr;
