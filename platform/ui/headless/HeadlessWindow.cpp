@@ -100,6 +100,11 @@ HeadlessFrame::~HeadlessFrame()
     if (window && window->platform == this) window->platform = nullptr;
 }
 
+Pavo::IPlatformOptionMenu* HeadlessFrame::createOptionMenu(Pavo::CFrame* f)
+{
+    return new HeadlessOptionMenu(f, window ? &window->menus() : nullptr);
+}
+
 bool HeadlessFrame::setSize(const CRect& r)
 {
     rect = CRect(rect.left, rect.top, rect.left + r.width(), rect.top + r.height());

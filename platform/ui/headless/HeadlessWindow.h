@@ -7,6 +7,7 @@
 #include "gui/runloop/RunLoop.h"
 #include "platform/ui/HeadlessSink.h"
 #include "platform/ui/common/PlatformFrame.h"
+#include "platform/ui/headless/HeadlessMenus.h"
 
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     void destroy() { lost = true; }
 
     HeadlessFrame* getPlatformFrame() const { return platform; }
+    // Pop-up menus of the frame: recorded and answered from the test's script.
+    HeadlessMenus& menus() { return menuScript; }
     HeadlessSink& sink() { return frames; }
     const std::vector<Pavo::CRect>& shownAreas() const { return shown; }
     const std::vector<Pavo::CCursorType>& cursors() const { return cursorHistory; }
@@ -52,6 +55,7 @@ private:
     friend class HeadlessFrame;
 
     HeadlessSink frames;
+    HeadlessMenus menuScript;
     HeadlessFrame* platform = nullptr;
     std::vector<Pavo::CRect> shown;
     std::vector<Pavo::CCursorType> cursorHistory;
@@ -71,6 +75,7 @@ public:
     bool setMouseCursor(Pavo::CCursorType type) override;
     void* getSystemWindow() const override { return window; }
     bool isWindowLost() const override { return !window || window->lost; }
+    Pavo::IPlatformOptionMenu* createOptionMenu(Pavo::CFrame* frame) override;
 
 protected:
     void present(const Pavo::CRect* areas, int count) override;
