@@ -32,7 +32,8 @@ long Level::entryAt(const CPoint& p) const
     return -1;
 }
 
-Level layout(const COptionMenu& menu, const std::function<double(const char*)>& measure, double maxHeight)
+Level layout(const COptionMenu& menu, const std::function<double(const char*)>& measure, double maxHeight,
+             double minWidth)
 {
     Level level;
     const long count = menu.getNbEntries();
@@ -49,7 +50,7 @@ Level layout(const COptionMenu& menu, const std::function<double(const char*)>& 
         shownTitle(menu, i, title, sizeof(title));
         width = std::max(width, measure(title) + kCheckWidth + kArrowWidth);
     }
-    width = std::min(width, kMaxColumnWidth);
+    width = std::max(std::min(width, kMaxColumnWidth), minWidth - 2 * kBorder);
     double x = kBorder, y = kBorder, tallest = 0;
     long inColumn = 0;
     for (long i = 0; i < count; ++i)

@@ -42,8 +42,10 @@ struct Level
 };
 
 // Rows of a level: entries per column are the menu's own count when it sets one, else as many as fit
-// in maxHeight. measure gives a title's width in pixels.
-Level layout(const COptionMenu& menu, const std::function<double(const char*)>& measure, double maxHeight);
+// in maxHeight. measure gives a title's width in pixels. Columns are at least minWidth wide (a
+// menu is as wide as its box).
+Level layout(const COptionMenu& menu, const std::function<double(const char*)>& measure, double maxHeight,
+             double minWidth = 0);
 
 // Where a level's window goes (screen coordinates) for a box given in screen coordinates.
 // Pull-down: below the box, or above it when there is no room below. Pop-up: over the box, with
