@@ -234,12 +234,16 @@ bool COptionMenu::popUp()
     lastSelectedIndex = -1;
     IPlatformOptionMenu* platform = frame->createOptionMenu();
     if (!platform) return false;
-    // The modal loop may see the editor close: the menu stays alive until it returns, and a choice
-    // that arrives after the menu left its frame is not applied.
+    // The modal loop may see the host's window go: the menu and its frame stay alive until it
+    // returns, and a choice that arrives when the window is lost or the menu left its frame is
+    // not applied.
     remember();
+    frame->remember();
     const PlatformMenuChoice choice = platform->openMenu(this);
+    const IFrame* view = frame->getOSFrame();
+    const bool alive = getFrame() == frame && !(view && view->isWindowLost());
     bool result = false;
-    if (choice.menu && isAttached())
+    if (choice.menu && alive)
     {
         COptionMenu* chosen = choice.menu;
         chosen->remember();
@@ -256,6 +260,7 @@ bool COptionMenu::popUp()
         result = true;
     }
     platform->forget();
+    frame->forget();
     forget();
     return result;
 }

@@ -33,6 +33,7 @@ HeadlessWindow::HeadlessWindow(uint32_t width, uint32_t height) : frames(width, 
 HeadlessWindow::~HeadlessWindow()
 {
     if (platform) platform->detachFrame();
+    if (openField) openField->detach();
 }
 
 void HeadlessWindow::install()
@@ -103,6 +104,23 @@ HeadlessFrame::~HeadlessFrame()
 Pavo::IPlatformOptionMenu* HeadlessFrame::createOptionMenu(Pavo::CFrame* f)
 {
     return new HeadlessOptionMenu(f, window ? &window->menus() : nullptr);
+}
+
+Pavo::IPlatformTextEdit* HeadlessFrame::createPlatformTextEdit(Pavo::CFrame*, Pavo::IPlatformTextEditCallback* callback,
+                                                               Pavo::CView*)
+{
+    return callback ? new HeadlessTextField(window, callback) : nullptr;
+}
+
+void HeadlessWindow::fieldOpened(HeadlessTextField* field, const TextFieldRecord& record)
+{
+    openField = field;
+    fieldRecords.push_back(record);
+}
+
+void HeadlessWindow::fieldClosed(HeadlessTextField* field)
+{
+    if (openField == field) openField = nullptr;
 }
 
 bool HeadlessFrame::setSize(const CRect& r)
