@@ -7,6 +7,7 @@
 #include "platform/ui/x11/X11ErrorTrap.h"
 #include "platform/ui/x11/X11Keys.h"
 #include "platform/ui/x11/X11OptionMenu.h"
+#include "platform/ui/x11/X11TextField.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -467,6 +468,13 @@ Pavo::IPlatformOptionMenu* X11Frame::createOptionMenu(Pavo::CFrame* f)
 {
     if (!display || !window || lost) return nullptr;
     return new X11OptionMenu(f, this);
+}
+
+Pavo::IPlatformTextEdit* X11Frame::createPlatformTextEdit(Pavo::CFrame*, Pavo::IPlatformTextEditCallback* callback,
+                                                          Pavo::CView*)
+{
+    if (!display || !window || lost || !callback) return nullptr;
+    return new X11TextField(this, callback);
 }
 
 void X11Frame::addEventClient(IX11EventClient* client)

@@ -37,11 +37,14 @@ public:
     void* getSystemWindow() const override;
     bool isWindowLost() const override { return lost; }
     Pavo::IPlatformOptionMenu* createOptionMenu(Pavo::CFrame* frame) override;
+    Pavo::IPlatformTextEdit* createPlatformTextEdit(Pavo::CFrame* frame, Pavo::IPlatformTextEditCallback* callback,
+                                                    Pavo::CView* view) override;
 
     // Menus and text fields over this window: offered every event first, closed before it goes.
     void addEventClient(IX11EventClient* client);
     void removeEventClient(IX11EventClient* client);
     Visual* getVisual() const { return visual; }
+    bool isConnectionDead() const { return connectionDead; }
     Colormap getColormap() const { return colormap; }
 
     // Handles every event waiting on the connection; the run loop calls it when the descriptor is

@@ -166,6 +166,14 @@ void X11OptionMenu::finish()
 void X11OptionMenu::frameClosing()
 {
     choice = {};
+    if (view && view->isConnectionDead())
+    {
+        // The server is gone: nothing to release, and no X call may follow.
+        for (Level& level : levels) level.window->abandon();
+        levels.clear();
+        grabbed = false;
+        display = nullptr;
+    }
     finish();
     display = nullptr;
 }

@@ -16,7 +16,8 @@ constexpr int kColourDepth = 24;
 constexpr int kBitsPerPixel = 32;
 } // namespace
 
-X11PopupWindow::X11PopupWindow(Display* d, Visual* v, Colormap colormap, const Pavo::CRect& r, long eventMask)
+X11PopupWindow::X11PopupWindow(Display* d, Visual* v, Colormap colormap, const Pavo::CRect& r, long eventMask,
+                               Window parent)
     : display(d), visual(v), rect(r)
 {
     if (!display || !visual) return;
@@ -24,13 +25,13 @@ X11PopupWindow::X11PopupWindow(Display* d, Visual* v, Colormap colormap, const P
     const unsigned h = rect.height() >= 1 ? static_cast<unsigned>(rect.height()) : 1;
     X11ErrorTrap trap(display);
     XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
+    attributes.override_redirect = parent ? False : True;
     attributes.save_under = True;
     attributes.colormap = colormap;
     attributes.border_pixel = 0;
     attributes.background_pixmap = None;
     attributes.event_mask = eventMask;
-    window = XCreateWindow(display, DefaultRootWindow(display), static_cast<int>(rect.left),
+    window = XCreateWindow(display, parent ? parent : DefaultRootWindow(display), static_cast<int>(rect.left),
                            static_cast<int>(rect.top), w, h, 0, kColourDepth, InputOutput, visual,
                            CWOverrideRedirect | CWSaveUnder | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask,
                            &attributes);

@@ -1,6 +1,7 @@
 #pragma once
-// An override-redirect window on the screen of an X11 frame, drawn with our canvas into a bitmap of
-// its own and copied with XPutImage: what our menus and text fields show themselves in.
+// A window of our own beside an X11 frame's, drawn with our canvas into a bitmap of its own and
+// copied with XPutImage: an override-redirect window on the screen (menus) or a child of the
+// frame's window (text fields).
 // Thread contract: main (GUI) thread only.
 
 #include "graphics/base/CRect.h"
@@ -21,8 +22,10 @@ namespace PlatformUI
 class X11PopupWindow
 {
 public:
-    // rect in screen coordinates; the window is mapped raised and takes the given events.
-    X11PopupWindow(Display* display, Visual* visual, Colormap colormap, const Pavo::CRect& rect, long eventMask);
+    // Without a parent: an override-redirect window, rect in screen coordinates. With one: its child,
+    // rect in the parent's coordinates. Mapped raised, taking the given events.
+    X11PopupWindow(Display* display, Visual* visual, Colormap colormap, const Pavo::CRect& rect, long eventMask,
+                   Window parent = 0);
     ~X11PopupWindow();
     X11PopupWindow(const X11PopupWindow&) = delete;
     X11PopupWindow& operator=(const X11PopupWindow&) = delete;
@@ -33,6 +36,8 @@ public:
     // The context to draw with, in window coordinates; present() shows what was drawn.
     Pavo::CDrawContext* drawContext() const { return context; }
     void present();
+    // The connection died: the window is gone with it and no X call may be made any more.
+    void abandon() { display = nullptr; }
 
 private:
     Display* display;
