@@ -3,6 +3,7 @@
 #include "graphics/bitmap/IOSBitmap.h"
 #include "gui/editor/TimerService.h"
 #include "gui/frame/CFrame.h"
+#include "platform/ui/headless/HeadlessFileChooser.h"
 
 namespace PlatformUI
 {
@@ -38,6 +39,7 @@ HeadlessWindow::~HeadlessWindow()
 
 void HeadlessWindow::install()
 {
+    Pavo::setFileChooser(&HeadlessFileChooser::instance());
     Pavo::IFrame::setPlatformFactory(makeHeadlessFrame);
 }
 

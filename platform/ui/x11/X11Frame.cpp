@@ -4,6 +4,7 @@
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/editor/TimerService.h"
 #include "gui/frame/CFrame.h"
+#include "platform/ui/common/DesktopFileChooser.h"
 #include "platform/ui/x11/X11ErrorTrap.h"
 #include "platform/ui/x11/X11Keys.h"
 #include "platform/ui/x11/X11OptionMenu.h"
@@ -85,6 +86,11 @@ unsigned int cursorShape(Pavo::CCursorType type)
 void X11Frame::install()
 {
     Pavo::IFrame::setPlatformFactory(makeX11Frame);
+    // The desktop's chooser, with the editor's window pumped while it is open.
+    static DesktopFileChooser chooser([](Pavo::CFrame* frame) {
+        if (auto* view = frame ? dynamic_cast<X11Frame*>(frame->getOSFrame()) : nullptr) view->pump();
+    });
+    Pavo::setFileChooser(&chooser);
 }
 
 void X11Frame::allowSharedMemory(bool allowed)
