@@ -249,7 +249,7 @@ TEST(DesktopChooser, AWindowLostWhileTheChooserRunsEndsIt)
 {
     HeadlessFixture fx;
     Scratch dir;
-    const std::string fake = dir.file("zenity", "#!/bin/sh\nsleep 20\necho /tmp\n");
+    const std::string fake = dir.file("zenity", "#!/bin/sh\nexec sleep 20\n");
     fs::permissions(fake, fs::perms::owner_all);
     PathOverride path(dir.path + ":" + std::getenv("PATH"));
     int pumps = 0;
