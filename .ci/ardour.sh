@@ -27,8 +27,8 @@ trap 'rm -rf "$S"' EXIT
 export HOME="$S/home" XDG_CONFIG_HOME="$S/config" XDG_CACHE_HOME="$S/cache" VST3_PATH="$S/vst3"
 # On a machine with AVX-512, Debian's Ardour 7.3 mixes and copies buffers with its AVX-512 routines
 # (seen under gdb in these sessions). Called on their own, those routines wrote up to 7 floats past the
-# end of a destination that was 16- but not 64-byte aligned. 40 sessions of the pass-through bundle
-# without this setting showed no damaged export; 15 keeps Ardour on its SSE routines all the same.
+# end of a destination that was 16- but not 64-byte aligned. In 40 sessions of the pass-through bundle
+# without this setting no export was damaged; 15 keeps Ardour on its SSE routines all the same.
 export ARDOUR_FPU_FLAGS=15
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/scripts" "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CACHE_HOME" "$VST3_PATH"
 PRESET=0b5f1c2e-7c1a-4d7e-9a53-1d2f3c4b5a60
@@ -58,10 +58,10 @@ cat > "$XDG_CONFIG_HOME/ardour7/export/float32.preset" <<EOF
 </ExportPreset>
 EOF
 # Ardour takes a new plug-in's latency into its export pre-roll some engine cycles after the insert
-# (measured: 5 to 15 ms), and in about 1 session in 30 not at all, although the route reports it. An
+# (measured: 5 to 15 ms), and in 9 of 368 sessions not at all, although the route reported it. An
 # export then runs no pre-roll, and its first `latency` frames are what the plug-in still held from the
 # idle engine. So wait until the session's pre-roll covers the latency; when it stays short, connecting
-# the track's outputs to the master bus again makes Ardour recompute it (2 of 2 such sessions). Then
+# the track's outputs to the master bus again made Ardour recompute it (6 of 6 such sessions). Then
 # let the engine run the plug-in with the parameter set.
 cat > "$S/settle.lua" <<'EOF'
 function settle (latency, track)
