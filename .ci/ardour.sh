@@ -20,6 +20,7 @@ fail() { echo "ardour.sh: FAIL: $*" >&2; exit 1; }
 [ -x "$SCANNER" ] && command -v ardour7-lua >/dev/null || fail "Debian's ardour is not installed"
 [ -s "$LIST" ] || fail "no bundles listed in $LIST"
 [ -x "$RENDER" ] || fail "test host $RENDER not built"
+command -v gdb >/dev/null || fail "gdb is not installed (it reads the cores of crashed sessions)"
 
 S=$(mktemp -d /tmp/zh-ardour.XXXXXX)
 trap 'rm -rf "$S"' EXIT
@@ -160,7 +161,7 @@ run_session() {
   for attempt in 1 2; do
     # shellcheck disable=SC2086
     rm -rf "$dir" $clean; mkdir -p "$dir"
-    rc=0; LOG=$(cd "$dir" && ulimit -c unlimited && timeout 300 ardour7-lua -- "$@" 2>&1) || rc=$?
+    rc=0; LOG=$(cd "$dir" && { ulimit -c unlimited 2>/dev/null || true; } && timeout 300 ardour7-lua -- "$@" 2>&1) || rc=$?
     [ "$rc" = 0 ] && return 0
     echo "$LOG" >&2
     echo "ardour.sh: $(basename "$1") exited with $rc (attempt $attempt)" >&2
