@@ -511,6 +511,7 @@ TEST(Vst3Bundle, FirstBlockAfterActivationWhateverTheHostDidBefore)
         {"set up, activate, processing on", {Setup, Activate, ProcessingOn}},
         {"no processing calls", {Setup, Activate}},
         {"never set up", {Activate, ProcessingOn}},
+        {"never activated", {Setup, ProcessingOn}},
         {"a block of no frames first", {Setup, Activate, ProcessingOn, ZeroFrames}},
         {"audio before the activation", {Setup, OldAudio, Activate, ProcessingOn}},
         {"a restart after audio",
