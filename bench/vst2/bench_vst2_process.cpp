@@ -1,0 +1,174 @@
+// The VST 2.4 process path around the pass-through effect against the shell's processAudio called
+// directly: stereo, 44.1 kHz, blocks of 32, 128 and 512, with 0 and 16 host parameter writes a block.
+#include "core/params/ParameterProperty.h"
+#include "core/plugin/PluginList.h"
+#include "hosts/vst2/ArvoVST.h"
+#include "platform/vst2/Opcodes.h"
+#include "platform/vst2/TimeInfo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vst2;
+
+namespace
+{
+constexpr float kRate = 44100.0f;
+
+// A host as lean as a real one on its audio thread: the transport record and nothing recorded.
+VstTimeInfo* gTime = nullptr;
+intptr_t leanHost(AEffect*, int32 opcode, int32, intptr_t, void*, float)
+{
+    if (opcode == audioMasterVersion) return kVstVersion;
+    if (opcode == audioMasterGetTime) return reinterpret_cast<intptr_t>(gTime);
+    return 0;
+}
+
+struct Signal
+{
+    explicit Signal(int n) : left(n), right(n), outLeft(n), outRight(n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = 0.5f * std::sin(0.03f * i);
+            right[i] = 0.5f * std::cos(0.05f * i);
+        }
+    }
+    std::vector<float> left, right, outLeft, outRight;
+};
+
+// The adapter through its record, as a host drives it: writes, then the block, with the host's time.
+struct AdapterRig
+{
+    AdapterRig(int n, int writesPerBlock) : n(n), writes(writesPerBlock), s(n)
+    {
+        time.sampleRate = kRate;
+        time.tempo = 120.0;
+        time.flags = kVstTransportPlaying | kVstTempoValid;
+        gTime = &time;
+        fx.reset(new ArvoVST(&leanHost));
+        effect = fx->getAeffect();
+        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kRate);
+        effect->dispatcher(effect, effSetBlockSize, 0, n, nullptr, 0.0f);
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        for (int32 i = 0; i < effect->numParams; ++i)
+        {
+            char name[256] = {};
+            effect->dispatcher(effect, effGetParamName, i, 0, name, 0.0f);
+            if (std::string(name) != "Bypass") ids.push_back(i);
+        }
+        in[0] = s.left.data();
+        in[1] = s.right.data();
+        out[0] = s.outLeft.data();
+        out[1] = s.outRight.data();
+    }
+    void run()
+    {
+        const float value = (block & 1) == 0 ? 0.3f : 0.6f;
+        for (int c = 0; c < writes; ++c)
+            effect->setParameter(effect, ids[c % ids.size()], value);
+        effect->processReplacing(effect, in, out, n);
+        time.samplePos += n;
+        ++block;
+        benchmark::DoNotOptimize(s.outLeft.data());
+    }
+    int n;
+    int writes;
+    Signal s;
+    VstTimeInfo time{};
+    std::unique_ptr<ArvoVST> fx;
+    AEffect* effect = nullptr;
+    std::vector<int32> ids;
+    float* in[2];
+    float* out[2];
+    int block = 0;
+};
+
+// The shell's processAudio called straight, the same values set the plain way at the block start.
+struct DirectRig
+{
+    DirectRig(int n, int writesPerBlock) : n(n), writes(writesPerBlock), s(n)
+    {
+        instance->setSampleRate(kRate);
+        instance->setBlockSize(n);
+        instance->resume();
+        instance->reset();
+        for (int j = 0; j < instance->getParameterCount_automateable(); ++j)
+        {
+            Arvo::ParameterProperty* p = instance->getParameterProperty_automateable(j);
+            if (p != nullptr && std::string(p->getID()) != "kBypass") properties.push_back(p);
+        }
+        in[0] = s.left.data();
+        in[1] = s.right.data();
+        out[0] = s.outLeft.data();
+        out[1] = s.outRight.data();
+    }
+    void run()
+    {
+        const float value = (block & 1) == 0 ? 0.3f : 0.6f;
+        for (int c = 0; c < writes; ++c)
+            properties[c % properties.size()]->setValue_Normalized(value);
+        Arvo::AudioBusInformation bus(in, 1, out, 1, n);
+        bus.time.tempo = 120.0f;
+        instance->processAudio(bus);
+        ++block;
+        benchmark::DoNotOptimize(s.outLeft.data());
+    }
+    int n;
+    int writes;
+    Signal s;
+    std::unique_ptr<Arvo::ArvoOS> instance{createArvoInstance(nullptr, 0)};
+    std::vector<Arvo::ParameterProperty*> properties;
+    float* in[2];
+    float* out[2];
+    int block = 0;
+};
+
+void DirectShell(benchmark::State& state)
+{
+    DirectRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        rig.run();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Adapter(benchmark::State& state)
+{
+    AdapterRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        rig.run();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Both paths in turn within one loop, so that a shared machine's load falls on both alike; the
+// counter is the adapter's time over the direct call's.
+void Paired(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    AdapterRig adapter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Clock::duration adapterTime{}, directTime{};
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        direct.run();
+        const auto t1 = Clock::now();
+        adapter.run();
+        const auto t2 = Clock::now();
+        directTime += t1 - t0;
+        adapterTime += t2 - t1;
+    }
+    state.counters["adapter_over_direct"] =
+        static_cast<double>(adapterTime.count()) / static_cast<double>(directTime.count());
+}
+} // namespace
+
+BENCHMARK(DirectShell)->ArgsProduct({{32, 128, 512}, {0, 16}});
+BENCHMARK(Adapter)->ArgsProduct({{32, 128, 512}, {0, 16}});
+BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {0, 16}});
+BENCHMARK_MAIN();
