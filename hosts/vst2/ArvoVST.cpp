@@ -27,6 +27,9 @@ bool isMusical(int64_t kind)
 ArvoVST::ArvoVST(HostCallback host) : AudioEffectX(host, 0, 0)
 {
     cEffect.flags &= effFlagsCanReplacing;
+    // One stereo pair each way until configured, matching the channel counts the buffers start with.
+    setNumInputs(2 * stereoInputs);
+    setNumOutputs(2 * stereoOutputs);
     fallbackTime.sampleRate = Arvo::Vst2Quirks::kFallbackSampleRate;
     fallbackTime.tempo = Arvo::Vst2Quirks::kFallbackTempo;
     midiQueue.reserve(kMidiQueueCapacity);
