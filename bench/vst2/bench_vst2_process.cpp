@@ -1,5 +1,6 @@
 // The VST 2.4 process path around the pass-through effect against the shell's processAudio called
 // directly: stereo, 44.1 kHz, blocks of 32, 128 and 512, with 0 and 16 host parameter writes a block.
+#include "bench/common/AdapterBench.h"
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "hosts/vst2/ArvoVST.h"
@@ -8,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -28,19 +28,6 @@ intptr_t leanHost(AEffect*, int32 opcode, int32, intptr_t, void*, float)
     if (opcode == audioMasterGetTime) return reinterpret_cast<intptr_t>(gTime);
     return 0;
 }
-
-struct Signal
-{
-    explicit Signal(int n) : left(n), right(n), outLeft(n), outRight(n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = 0.5f * std::sin(0.03f * i);
-            right[i] = 0.5f * std::cos(0.05f * i);
-        }
-    }
-    std::vector<float> left, right, outLeft, outRight;
-};
 
 // The adapter through its record, as a host drives it: writes, then the block, with the host's time.
 struct AdapterRig
@@ -79,7 +66,7 @@ struct AdapterRig
     }
     int n;
     int writes;
-    Signal s;
+    ZhBench::Signal s;
     VstTimeInfo time{};
     std::unique_ptr<ArvoVST> fx;
     AEffect* effect = nullptr;
@@ -121,7 +108,7 @@ struct DirectRig
     }
     int n;
     int writes;
-    Signal s;
+    ZhBench::Signal s;
     std::unique_ptr<Arvo::ArvoOS> instance{createArvoInstance(nullptr, 0)};
     std::vector<Arvo::ParameterProperty*> properties;
     float* in[2];
@@ -145,26 +132,12 @@ void Adapter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Both paths in turn within one loop, so that a shared machine's load falls on both alike; the
-// counter is the adapter's time over the direct call's.
+// Both paths in turn (see runPaired).
 void Paired(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     AdapterRig adapter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    Clock::duration adapterTime{}, directTime{};
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        direct.run();
-        const auto t1 = Clock::now();
-        adapter.run();
-        const auto t2 = Clock::now();
-        directTime += t1 - t0;
-        adapterTime += t2 - t1;
-    }
-    state.counters["adapter_over_direct"] =
-        static_cast<double>(adapterTime.count()) / static_cast<double>(directTime.count());
+    ZhBench::runPaired(state, adapter, direct);
 }
 } // namespace
 

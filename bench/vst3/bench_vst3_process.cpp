@@ -1,5 +1,6 @@
 // The VST 3 process path around the pass-through effect against the shell's processAudio called
 // directly: stereo, 44.1 kHz, blocks of 32, 128 and 512, with 0 and 16 host parameter changes a block.
+#include "bench/common/AdapterBench.h"
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "hosts/common/HostBlock.h"
@@ -7,8 +8,6 @@
 #include "tests/hosts/Vst3Host.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 #include <cmath>
 #include <memory>
@@ -19,19 +18,6 @@ using namespace ZhTest;
 namespace
 {
 constexpr double kRate = 44100.0;
-
-struct Signal
-{
-    explicit Signal(int n) : left(n), right(n), outLeft(n), outRight(n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = 0.5f * std::sin(0.03f * i);
-            right[i] = 0.5f * std::cos(0.05f * i);
-        }
-    }
-    std::vector<float> left, right, outLeft, outRight;
-};
 
 // Parameter ids that change in a block: everything automatable but the bypass.
 std::vector<ParamID> changeableIds(Arvo_VST3& fx)
@@ -94,7 +80,7 @@ struct AdapterRig
         benchmark::DoNotOptimize(s.outLeft.data());
     }
     int n;
-    Signal s;
+    ZhBench::Signal s;
     HostApplication host;
     Arvo_VST3* fx = new Arvo_VST3(0);
     float* in[2];
@@ -152,7 +138,7 @@ struct DirectRig
     int n;
     int changesPerBlock;
     bool queued;
-    Signal s;
+    ZhBench::Signal s;
     std::unique_ptr<Arvo::ArvoOS> instance{createArvoInstance(nullptr, 0)};
     std::vector<Arvo::ParameterProperty*> properties;
     float* in[2];
@@ -176,27 +162,13 @@ void Adapter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Both paths in turn within one loop, so that a shared machine's load falls on both alike; the
-// counter is the adapter's time over the direct call's. The third argument 1 sends the direct call's
-// changes through the core's queue at the same offsets, which leaves only the adapter's own glue.
+// Both paths in turn (see runPaired). The third argument 1 sends the direct call's changes through
+// the core's queue at the same offsets, which leaves only the adapter's own glue.
 void Paired(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     AdapterRig adapter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
-    Clock::duration adapterTime{}, directTime{};
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        direct.run();
-        const auto t1 = Clock::now();
-        adapter.run();
-        const auto t2 = Clock::now();
-        directTime += t1 - t0;
-        adapterTime += t2 - t1;
-    }
-    state.counters["adapter_over_direct"] =
-        static_cast<double>(adapterTime.count()) / static_cast<double>(directTime.count());
+    ZhBench::runPaired(state, adapter, direct);
 }
 } // namespace
 

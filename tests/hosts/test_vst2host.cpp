@@ -1,6 +1,7 @@
 // Drives built bundles the way a Linux VST 2.4 host does, through dlopen and our declarations only.
 #include "platform/vst2/Editor.h"
 #include "platform/vst2/TextSizes.h"
+#include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst2Host.h"
 #include "tests/hosts/Vst3Host.h"
 
@@ -17,6 +18,8 @@
 #include <thread>
 
 using namespace ZhTest::Vst2Host;
+using ZhTest::normalizedTrim;
+using ZhTest::Stereo;
 namespace fs = std::filesystem;
 
 namespace
@@ -60,24 +63,6 @@ struct Loaded
     }
 };
 
-struct Stereo
-{
-    explicit Stereo(int n, float value = 0.0f) : left(n, value), right(n, value) {}
-    std::vector<float> left, right;
-    float* ptrs[2] = {nullptr, nullptr};
-    float** get()
-    {
-        ptrs[0] = left.data();
-        ptrs[1] = right.data();
-        return ptrs;
-    }
-};
-
-// The trim runs linearly over 0..2.
-float normalizedTrim(float plain)
-{
-    return plain / 2.0f;
-}
 } // namespace
 
 TEST(Vst2Entry, HostVersionZeroGetsNoPlugin)
