@@ -1,6 +1,7 @@
 // The VST 2.4 process path around the pass-through effect against the shell's processAudio called
 // directly: stereo, 44.1 kHz, blocks of 32, 128 and 512, with 0 and 16 host parameter writes a block.
 #include "bench/common/AdapterBench.h"
+#include "bench/common/DirectRig.h"
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "hosts/vst2/ArvoVST.h"
@@ -18,7 +19,7 @@ using namespace Vst2;
 
 namespace
 {
-constexpr float kRate = 44100.0f;
+constexpr float kRate = ZhBench::kBenchRate;
 
 // A host as lean as a real one on its audio thread: the transport record and nothing recorded.
 VstTimeInfo* gTime = nullptr;
@@ -76,53 +77,6 @@ struct AdapterRig
     int block = 0;
 };
 
-// The shell's processAudio called straight, the same values set the plain way at the block start.
-struct DirectRig
-{
-    DirectRig(int n, int writesPerBlock) : n(n), writes(writesPerBlock), s(n)
-    {
-        instance->setSampleRate(kRate);
-        instance->setBlockSize(n);
-        instance->resume();
-        instance->reset();
-        for (int j = 0; j < instance->getParameterCount_automateable(); ++j)
-        {
-            Arvo::ParameterProperty* p = instance->getParameterProperty_automateable(j);
-            if (p != nullptr && std::string(p->getID()) != "kBypass") properties.push_back(p);
-        }
-        in[0] = s.left.data();
-        in[1] = s.right.data();
-        out[0] = s.outLeft.data();
-        out[1] = s.outRight.data();
-    }
-    void run()
-    {
-        const float value = (block & 1) == 0 ? 0.3f : 0.6f;
-        for (int c = 0; c < writes; ++c)
-            properties[c % properties.size()]->setValue_Normalized(value);
-        Arvo::AudioBusInformation bus(in, 1, out, 1, n);
-        bus.time.tempo = 120.0f;
-        instance->processAudio(bus);
-        ++block;
-        benchmark::DoNotOptimize(s.outLeft.data());
-    }
-    int n;
-    int writes;
-    ZhBench::Signal s;
-    std::unique_ptr<Arvo::ArvoOS> instance{createArvoInstance(nullptr, 0)};
-    std::vector<Arvo::ParameterProperty*> properties;
-    float* in[2];
-    float* out[2];
-    int block = 0;
-};
-
-void DirectShell(benchmark::State& state)
-{
-    DirectRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-        rig.run();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
 
 void Adapter(benchmark::State& state)
 {
@@ -132,16 +86,20 @@ void Adapter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Both paths in turn (see runPaired).
+// Both paths in turn (see runPaired). The third argument 1 sends the direct call's changes through
+// the core's queue and block path, as the adapter does with writes from its audio thread, which
+// leaves only the adapter's own glue.
 void Paired(benchmark::State& state)
 {
     AdapterRig adapter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    ZhBench::DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                              state.range(2) != 0);
     ZhBench::runPaired(state, adapter, direct);
 }
 } // namespace
 
-BENCHMARK(DirectShell)->ArgsProduct({{32, 128, 512}, {0, 16}});
+BENCHMARK(ZhBench::DirectShell)->ArgsProduct({{32, 128, 512}, {0, 16}});
 BENCHMARK(Adapter)->ArgsProduct({{32, 128, 512}, {0, 16}});
-BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {0, 16}});
+BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {0, 16}, {0}});
+BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {16}, {1}});
 BENCHMARK_MAIN();

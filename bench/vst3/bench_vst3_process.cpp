@@ -1,6 +1,7 @@
 // The VST 3 process path around the pass-through effect against the shell's processAudio called
 // directly: stereo, 44.1 kHz, blocks of 32, 128 and 512, with 0 and 16 host parameter changes a block.
 #include "bench/common/AdapterBench.h"
+#include "bench/common/DirectRig.h"
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "hosts/common/HostBlock.h"
@@ -17,7 +18,7 @@ using namespace ZhTest;
 
 namespace
 {
-constexpr double kRate = 44100.0;
+constexpr double kRate = ZhBench::kBenchRate;
 
 // Parameter ids that change in a block: everything automatable but the bypass.
 std::vector<ParamID> changeableIds(Arvo_VST3& fx)
@@ -93,67 +94,6 @@ struct AdapterRig
     int block = 0;
 };
 
-// The shell's processAudio called straight, the same values set the plain way at the block start.
-struct DirectRig
-{
-    DirectRig(int n, int changesPerBlock, bool queued = false)
-        : n(n), changesPerBlock(changesPerBlock), queued(queued), s(n)
-    {
-        instance->setSampleRate(static_cast<float>(kRate));
-        instance->setBlockSize(n);
-        instance->resume();
-        instance->reset();
-        for (int j = 0; j < instance->getParameterCount_automateable(); ++j)
-        {
-            Arvo::ParameterProperty* p = instance->getParameterProperty_automateable(j);
-            if (p != nullptr && std::string(p->getID()) != "kBypass") properties.push_back(p);
-        }
-        in[0] = s.left.data();
-        in[1] = s.right.data();
-        out[0] = s.outLeft.data();
-        out[1] = s.outRight.data();
-    }
-    void run()
-    {
-        const float value = (block & 1) == 0 ? 0.3f : 0.6f;
-        Arvo::AudioBusInformation bus(in, 1, out, 1, n);
-        bus.time.tempo = 120.0f;
-        if (queued)
-        {
-            // The same changes at the same offsets through the core's own queue and block path.
-            for (int c = 0; c < changesPerBlock; ++c)
-                instance->addSyncParameterSetEvent(properties[c % properties.size()], value,
-                                                   c * n / changesPerBlock);
-            Arvo::HostCommon::runBlock(*instance, bus, Arvo::HostCommon::BlockPlan{});
-        }
-        else
-        {
-            for (int c = 0; c < changesPerBlock; ++c)
-                properties[c % properties.size()]->setValue_Normalized(value);
-            instance->processAudio(bus);
-        }
-        ++block;
-        benchmark::DoNotOptimize(s.outLeft.data());
-    }
-    int n;
-    int changesPerBlock;
-    bool queued;
-    ZhBench::Signal s;
-    std::unique_ptr<Arvo::ArvoOS> instance{createArvoInstance(nullptr, 0)};
-    std::vector<Arvo::ParameterProperty*> properties;
-    float* in[2];
-    float* out[2];
-    int block = 0;
-};
-
-void DirectShell(benchmark::State& state)
-{
-    DirectRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-        rig.run();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 void Adapter(benchmark::State& state)
 {
     AdapterRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -167,12 +107,12 @@ void Adapter(benchmark::State& state)
 void Paired(benchmark::State& state)
 {
     AdapterRig adapter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    ZhBench::DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     ZhBench::runPaired(state, adapter, direct);
 }
 } // namespace
 
-BENCHMARK(DirectShell)->ArgsProduct({{32, 128, 512}, {0, 16}});
+BENCHMARK(ZhBench::DirectShell)->ArgsProduct({{32, 128, 512}, {0, 16}});
 BENCHMARK(Adapter)->ArgsProduct({{32, 128, 512}, {0, 16}});
 BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {0, 16}, {0}});
 BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {16}, {1}});
