@@ -26,6 +26,7 @@ bool isMusical(int64_t kind)
 
 ArvoVST::ArvoVST(HostCallback host) : AudioEffectX(host, 0, 0)
 {
+    // Flags clear but the replacing process, the only process we have: hosts look for its flag.
     cEffect.flags &= effFlagsCanReplacing;
     // One stereo pair each way until configured, matching the channel counts the buffers start with.
     setNumInputs(2 * stereoInputs);
@@ -37,6 +38,7 @@ ArvoVST::ArvoVST(HostCallback host) : AudioEffectX(host, 0, 0)
     if (list.size() > 0) description = list[0];
 
     const int32 hostWants = getCurrentUniqueId();
+    // A one-entry list wants its one plug-in whatever id the host has in mind (most answer 0).
     int32 wanted = static_cast<int32>(description.pluginID);
     if (list.size() > 1)
     {
