@@ -64,6 +64,8 @@ bool CInsertFX::setDataChunk(char* data, long size)
         !Arvo::parseParameterChunk(reinterpret_cast<const unsigned char*>(data), static_cast<size_t>(size),
                                    "ppCh", Arvo::ParameterChunkLimits{}, records))
         return false;
+    // The reset joins the values in the same block.
+    properties_.handOver().beginBatch();
     properties_.beginSetProgram();
     if (!presetLoad_)
     {
@@ -80,8 +82,43 @@ bool CInsertFX::setDataChunk(char* data, long size)
     CInserFXPPIDConverter converter(index_, slot_, presetLoad_);
     properties_.setChunkWithConverter(data, static_cast<unsigned long>(size), &converter);
     properties_.endSetProgram();
-    reset();
+    resetWhenSafe();
+    properties_.handOver().endBatch();
     return true;
+}
+
+void CInsertFX::setProcessing(bool on)
+{
+    properties_.handOver().setProcessing(on);
+    if (on) return;
+    properties_.deliverPendingChanges();
+    applyRequestedReset();
+}
+
+void CInsertFX::takeOverChanges()
+{
+    Arvo::ParameterHandOver& handOver = properties_.handOver();
+    handOver.enterAudioThread();
+    // A reset waits with the values of its batch: both are taken in the same block.
+    if (handOver.inBatch()) return;
+    properties_.deliverPendingChanges();
+    applyRequestedReset();
+}
+
+void CInsertFX::applyRequestedReset()
+{
+    const uint32_t requested = resetRequests_.load(std::memory_order_acquire);
+    if (requested == resetsDone_) return;
+    resetsDone_ = requested;
+    reset();
+}
+
+void CInsertFX::resetWhenSafe()
+{
+    if (mustHandOver())
+        resetRequests_.fetch_add(1, std::memory_order_release);
+    else
+        reset();
 }
 
 void CInsertFX::setBypass(bool bypass)

@@ -7,6 +7,9 @@
 #include "core/plugin/AudioBus.h"
 #include "core/threads/CriticalSection.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace Arvo
 {
 class ParameterProperty;
@@ -55,6 +58,8 @@ public:
     virtual long getBlockSize() const { return blockSize_; }
     // Main thread: the chunk stays the registry's until its next getChunk.
     virtual void getDataChunk(char** out, long& size);
+    // Main thread; while processing runs the new values and the reset reach the effect together at
+    // the start of the next block.
     virtual bool setDataChunk(char* data, long size);
     // Main thread; null when the effect has no editor view.
     virtual Pavo::CFXGenericEditor* getEditor() { return nullptr; }
@@ -85,6 +90,17 @@ public:
     void setPresetName(const char* name);
     Core::Threads::CriticalSection* getProcessCritical() { return &processLock_; }
 
+    // Main thread, or the host's audio thread while no block runs. On: changes from other threads wait
+    // for the audio thread. Off: what waits is applied at once, and later changes apply at once.
+    void setProcessing(bool on);
+    // Audio thread at the top of a block (the shell calls it): records the thread, then applies the
+    // handed-over parameter changes and a requested reset. Never allocates or locks.
+    void takeOverChanges();
+    // Any thread: reset now when that is safe, else at the start of the audio thread's next block.
+    void resetWhenSafe();
+    // Any thread: true when DSP state belongs to another thread (the audio thread) right now.
+    bool mustHandOver() { return properties_.handOver().mustHandOver(); }
+
     float getTempo() const { return tempo_; }
     bool isPresetLoading() const { return presetLoad_; }
 
@@ -100,4 +116,10 @@ protected:
     int slot_ = 0;
     int index_ = 0;
     Core::Threads::CriticalSection processLock_;
+
+private:
+    void applyRequestedReset();
+
+    std::atomic<uint32_t> resetRequests_{0};
+    uint32_t resetsDone_ = 0;
 };

@@ -64,6 +64,9 @@ CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
     {
         effect_->setTempo(120.0f);
         Arvo::CPropertyManager* registry = effect_->getPropertyManager();
+        // The effect's own listeners are in; from here on they are the shell's, the editor's and the
+        // host's, which are told at once on the thread that changes a value.
+        registry->handOver().endEffectSetUp();
         for (int i = 0; i < kNumCommonParameters; ++i)
             common_[i] = registry->CreateProperty(&gParams[i]);
         if (common_[kLimiterRelease]) common_[kLimiterRelease]->setTextHook(renderLimiterRelease);
@@ -184,12 +187,16 @@ void CVerdan_ArvoPlugin::takeOverChanges()
     // The change count is read before the flag, so a newer flag is never missed.
     const uint32_t bypassChanges = bypassChanges_.load(std::memory_order_acquire);
     const bool bypass = getBypass();
+    const uint32_t resets = resetRequests_.load(std::memory_order_acquire);
+    bool resetNow = resets != seenResetRequests_;
+    seenResetRequests_ = resets;
     if (bypassChanges != seenBypassChanges_)
     {
         seenBypassChanges_ = bypassChanges;
         if (effect_) effect_->setBypass(bypass);
-        resetSignalPath();
+        resetNow = true;
     }
+    if (resetNow) resetSignalPath();
     blockBypass_ = bypass;
 }
 
@@ -197,6 +204,8 @@ void CVerdan_ArvoPlugin::processAudio(Arvo::AudioBusInformation& bus)
 {
     if (bus.frames <= 0) return;
     Arvo::ScopedBlockFloatEnvironment floatEnvironment;
+    // The effect's parameter changes and resets first: a bypass change below resets after them.
+    if (effect_) effect_->takeOverChanges();
     takeOverChanges();
 
     if (bus.numOutputs < 1 || !bus.outputs[0].left || !bus.outputs[0].right) return;
@@ -393,8 +402,20 @@ void CVerdan_ArvoPlugin::resetSignalPath()
 
 void CVerdan_ArvoPlugin::reset()
 {
+    if (effect_ && effect_->mustHandOver())
+    {
+        resetRequests_.fetch_add(1, std::memory_order_release);
+        return;
+    }
     takeOverChanges();
     resetSignalPath();
+}
+
+void CVerdan_ArvoPlugin::setProcessing(bool on)
+{
+    if (!effect_) return;
+    effect_->setProcessing(on);
+    if (!on) takeOverChanges();
 }
 
 void CVerdan_ArvoPlugin::setBypass(bool bypass)
