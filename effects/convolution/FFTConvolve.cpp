@@ -209,7 +209,6 @@ void CImp_FFTConvolve::releaseBuffers()
 
 bool CImp_FFTConvolve::createSliceData(int length, float** data)
 {
-    Core::Threads::ScopedLock process(processLock);
     Core::Threads::ScopedLock tail(tailLock);
     freeSliceData();
     releaseBuffers();
@@ -273,7 +272,6 @@ bool CImp_FFTConvolve::createSliceData(int length, float** data)
 
 void CImp_FFTConvolve::freeSliceData()
 {
-    Core::Threads::ScopedLock process(processLock);
     Core::Threads::ScopedLock tail(tailLock);
     if (spectra)
     {
@@ -289,8 +287,20 @@ void CImp_FFTConvolve::freeSliceData()
 
 void CImp_FFTConvolve::clearBuffer()
 {
-    Core::Threads::ScopedLock process(processLock);
-    Core::Threads::ScopedLock tail(tailLock);
+    // Only the worker can hold the tail lock now, and only in a pass: then the clearing waits for the
+    // next partition boundary, which takes the lock anyway.
+    if (workerStarted.load() && !tailLock.tryEnter())
+    {
+        clearRequested = true;
+        return;
+    }
+    clearNow();
+    if (workerStarted.load()) tailLock.leave();
+}
+
+void CImp_FFTConvolve::clearNow()
+{
+    clearRequested = false;
     for (CNChannelBuffer& b : buffers)
         b.clear();
     if (rings[0]) rings[0]->clear();
@@ -302,7 +312,6 @@ void CImp_FFTConvolve::processReplace(const float* inL, const float* inR, float*
 {
     if (!ready || n <= 0) return;
     const int P = partitionLength;
-    processLock.enter();
     const bool haveSpectra = partitionCount.load(std::memory_order_relaxed) > 0 && scratch;
     const float* in[2] = {inL, inR};
     float* out[2] = {outL, outR};
@@ -327,7 +336,6 @@ void CImp_FFTConvolve::processReplace(const float* inL, const float* inR, float*
         }
         n -= step;
     }
-    processLock.leave();
 }
 
 void CImp_FFTConvolve::addProducts(int from, int to)
@@ -450,6 +458,16 @@ void CImp_FFTConvolve::partitionBoundary()
     const bool nextOnWorker = threaded.load() && workerStarted.load();
     const bool lock = workerStarted.load();
     if (lock) tailLock.enter(); // waits while the worker finishes the previous pass
+    if (clearRequested)
+    {
+        // Silenced instead of finishing the period: what the period held is what the reset drops.
+        clearNow();
+        pending.store(false);
+        productsDone = 0;
+        periodOnWorker = false;
+        if (lock) tailLock.leave();
+        return;
+    }
     if (endingOnWorker)
     {
         // The worker never got to this pass: do it here rather than play stale output.

@@ -48,16 +48,19 @@ public:
     CImp_FFTConvolve(const CImp_FFTConvolve&) = delete;
     CImp_FFTConvolve& operator=(const CImp_FFTConvolve&) = delete;
 
-    // Main thread, under both locks; allocates. False when memory ran out (the convolver is then not
-    // ready and does nothing). A length of 0 leaves it ready with no spectra: it passes audio through.
+    // Main thread, before the convolver is handed to the audio thread (the engine swaps whole
+    // convolvers by pointer); allocates. False when memory ran out (the convolver is then not ready and
+    // does nothing). A length of 0 leaves it ready with no spectra: it passes audio through.
     bool createSliceData(int length, float** data);
-    // Main thread, under both locks.
+    // Main thread, before the hand-over (or once the audio thread let the convolver go).
     void freeSliceData();
-    // Audio thread: never allocates; takes the process lock (uncontended: the engine's own lock keeps
-    // the main thread out) and, in latency mode with a worker, the tail lock at partition boundaries.
+    // Audio thread: never allocates; in latency mode with a worker it takes the tail lock at
+    // partition boundaries, which only the worker shares (and holds only during its own pass).
     void processReplace(const float* inL, const float* inR, float* outL, float* outR, int n,
                         bool zeroLatency);
-    // Main thread, under both locks: silences the history, keeps the response.
+    // The convolver's owner thread (the audio thread while processing runs); never waits: silences
+    // the history, keeps the response. While the worker is in a pass the history is silenced at the
+    // next partition boundary instead.
     void clearBuffer();
 
     // Any thread. Switching on starts the worker when there is none yet; when it cannot be started the
@@ -82,6 +85,7 @@ private:
     void zeroLatencyStep(const float* const* in, float* const* out, int n);
     void latencyStep(const float* const* in, float* const* out, int n);
     void partitionBoundary();
+    void clearNow();
     // spectrum accumulator += get(i) x response i, for i in [from, to).
     void addProducts(int from, int to);
     // The worker's share of one period: transform and push the handed-off partition, all K products,
@@ -120,8 +124,8 @@ private:
     CCircFFTBuffer* rings[2] = {nullptr, nullptr};
     int productsDone = 0;
     float outputScale;
-    Core::Threads::CriticalSection processLock;
     Core::Threads::CriticalSection tailLock;
+    bool clearRequested = false;
     std::atomic<bool> stop{false};
     std::atomic<bool> pending{false};
     Core::Threads::ThreadHandle worker = nullptr; // main thread only
