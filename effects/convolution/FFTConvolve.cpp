@@ -10,6 +10,17 @@
 
 namespace
 {
+// One spin of a busy wait, kind to the other hardware thread.
+inline void relaxCpu()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
+
+namespace
+{
 // 0.25 x 10^(-14/20) in single precision (0x3D4C509B).
 constexpr float kOutputScale = 0.04988156f;
 
@@ -109,7 +120,6 @@ CImp_FFTConvolve::CImp_FFTConvolve(int size, float** data, int length, bool thre
         ippsFree(init);
     }
     if (!fftSpec) ready = false; // without a transform the convolver can do nothing
-    doneEvent.set();
     rings[0] = new (std::nothrow) CCircFFTBuffer();
     rings[1] = new (std::nothrow) CCircFFTBuffer();
     if (!rings[0] || !rings[1]) ready = false;
@@ -152,13 +162,20 @@ bool CImp_FFTConvolve::startWorker()
 void CImp_FFTConvolve::stopWorker()
 {
     if (!worker) return;
-    pending.store(false);
+    pass.store(kPassIdle);
     stop.store(true);
-    startEvent.trigger();
+    wakeWorker();
     Core::Threads::waitForThreadDone(worker);
     Core::Threads::releaseThreadHandle(worker);
     worker = nullptr;
     workerStarted.store(false);
+}
+
+void CImp_FFTConvolve::wakeWorker()
+{
+    // A futex wake at most: no lock, so the audio thread may call it.
+    wakeCount.fetch_add(1);
+    wakeCount.notify_one();
 }
 
 void* CImp_FFTConvolve::multiply_thread(void* self)
@@ -169,20 +186,19 @@ void* CImp_FFTConvolve::multiply_thread(void* self)
 
 void CImp_FFTConvolve::workerLoop()
 {
+    unsigned seen = wakeCount.load();
     while (!stop.load())
     {
-        startEvent.wait();
-        startEvent.reset();
+        wakeCount.wait(seen);
+        seen = wakeCount.load();
         if (stop.load()) break;
-        // Pending is checked under the lock: the audio thread may have done this pass itself.
-        tailLock.enter();
-        if (pending.load())
+        // Claimed, not locked: the audio thread may have taken this pass back and done it itself.
+        int queued = kPassQueued;
+        if (pass.compare_exchange_strong(queued, kPassRunning))
         {
             tailPass(fftWorkWorker);
-            pending.store(false);
-            doneEvent.trigger();
+            pass.store(kPassIdle);
         }
-        tailLock.leave();
     }
     stop.store(false);
 }
@@ -209,10 +225,9 @@ void CImp_FFTConvolve::releaseBuffers()
 
 bool CImp_FFTConvolve::createSliceData(int length, float** data)
 {
-    Core::Threads::ScopedLock tail(tailLock);
     freeSliceData();
     releaseBuffers();
-    pending.store(false);
+    pass.store(kPassIdle);
     productsDone = 0;
     spectrumIsWhole = false;
     // With a worker, the first period is already its own: no input precedes it, so there is no pass to do.
@@ -272,7 +287,6 @@ bool CImp_FFTConvolve::createSliceData(int length, float** data)
 
 void CImp_FFTConvolve::freeSliceData()
 {
-    Core::Threads::ScopedLock tail(tailLock);
     if (spectra)
     {
         for (int i = 0; i < 2 * partitionCount.load(); ++i)
@@ -287,15 +301,31 @@ void CImp_FFTConvolve::freeSliceData()
 
 void CImp_FFTConvolve::clearBuffer()
 {
-    // Only the worker can hold the tail lock now, and only in a pass: then the clearing waits for the
-    // next partition boundary, which takes the lock anyway.
-    if (workerStarted.load() && !tailLock.tryEnter())
+    // A pass the worker has not begun is simply dropped; one it is running is left to finish, and the
+    // clearing happens at the next partition boundary instead.
+    int queued = kPassQueued;
+    pass.compare_exchange_strong(queued, kPassIdle);
+    if (pass.load() == kPassRunning)
     {
         clearRequested = true;
         return;
     }
     clearNow();
-    if (workerStarted.load()) tailLock.leave();
+}
+
+void CImp_FFTConvolve::finishWorkerPass()
+{
+    int queued = kPassQueued;
+    if (pass.compare_exchange_strong(queued, kPassIdle))
+    {
+        // The worker never got to this pass: do it here rather than play stale output.
+        tailPass(fftWorkAudio);
+        latePasses.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    // Only a worker more than a whole partition late is still running: its result is due now.
+    while (pass.load() == kPassRunning)
+        relaxCpu();
 }
 
 void CImp_FFTConvolve::clearNow()
@@ -456,29 +486,16 @@ void CImp_FFTConvolve::partitionBoundary()
     const bool endingOnWorker = periodOnWorker;
     // Threading is read once per boundary; the next period follows that reading throughout.
     const bool nextOnWorker = threaded.load() && workerStarted.load();
-    const bool lock = workerStarted.load();
-    if (lock) tailLock.enter(); // waits while the worker finishes the previous pass
+    if (endingOnWorker || clearRequested) finishWorkerPass();
     if (clearRequested)
     {
         // Silenced instead of finishing the period: what the period held is what the reset drops.
         clearNow();
-        pending.store(false);
         productsDone = 0;
         periodOnWorker = false;
-        if (lock) tailLock.leave();
         return;
     }
-    if (endingOnWorker)
-    {
-        // The worker never got to this pass: do it here rather than play stale output.
-        if (pending.load())
-        {
-            tailPass(fftWorkAudio);
-            pending.store(false);
-            latePasses.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-    else
+    if (!endingOnWorker)
     {
         if (productsDone < K) addProducts(productsDone, K);
         for (int c = 0; c < 2; ++c)
@@ -497,8 +514,7 @@ void CImp_FFTConvolve::partitionBoundary()
     if (nextOnWorker)
     {
         buffers[kInputAccumulator].swap(buffers[kInputHandoff]);
-        doneEvent.reset();
-        pending.store(true);
+        pass.store(kPassQueued);
     }
     else
         for (int c = 0; c < 2; ++c)
@@ -507,6 +523,5 @@ void CImp_FFTConvolve::partitionBoundary()
             rings[c]->push_back(buffers[kInputSpectrum].channel(c));
         }
     periodOnWorker = nextOnWorker;
-    if (lock) tailLock.leave();
-    if (nextOnWorker) startEvent.trigger();
+    if (nextOnWorker) wakeWorker();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/threads/CriticalSection.h"
 #include "core/threads/Thread.h"
-#include "core/threads/ThreadEvent.h"
 #include "effects/convolution/NChannelBuffer.h"
 #include "platform/ipp/IppTypes.h"
 
@@ -10,7 +8,7 @@
 #include <cstdint>
 
 // Ring of the spectra of past input partitions. Sized on the main thread; read and written by the
-// audio thread and the tail worker under the convolver's locks.
+// audio thread and the tail worker, which take turns through the convolver's pass state.
 class CCircFFTBuffer
 {
 public:
@@ -54,8 +52,8 @@ public:
     bool createSliceData(int length, float** data);
     // Main thread, before the hand-over (or once the audio thread let the convolver go).
     void freeSliceData();
-    // Audio thread: never allocates; in latency mode with a worker it takes the tail lock at
-    // partition boundaries, which only the worker shares (and holds only during its own pass).
+    // Audio thread: never allocates or locks. In latency mode with a worker it waits at a partition
+    // boundary only for a worker more than a whole partition late.
     void processReplace(const float* inL, const float* inR, float* outL, float* outR, int n,
                         bool zeroLatency);
     // The convolver's owner thread (the audio thread while processing runs); never waits: silences
@@ -79,6 +77,7 @@ public:
 private:
     static void* multiply_thread(void* self);
     void workerLoop();
+    void wakeWorker();
     bool startWorker();
     void stopWorker();
     void releaseBuffers();
@@ -86,6 +85,7 @@ private:
     void latencyStep(const float* const* in, float* const* out, int n);
     void partitionBoundary();
     void clearNow();
+    void finishWorkerPass();
     // spectrum accumulator += get(i) x response i, for i in [from, to).
     void addProducts(int from, int to);
     // The worker's share of one period: transform and push the handed-off partition, all K products,
@@ -124,14 +124,21 @@ private:
     CCircFFTBuffer* rings[2] = {nullptr, nullptr};
     int productsDone = 0;
     float outputScale;
-    Core::Threads::CriticalSection tailLock;
     bool clearRequested = false;
     std::atomic<bool> stop{false};
-    std::atomic<bool> pending{false};
+    // The worker's pass of the handed-off partition: queued by the audio thread, claimed by the worker
+    // (or taken back by the audio thread when the worker has not begun it).
+    enum
+    {
+        kPassIdle,
+        kPassQueued,
+        kPassRunning
+    };
+    std::atomic<int> pass{kPassIdle};
     Core::Threads::ThreadHandle worker = nullptr; // main thread only
     std::atomic<bool> workerStarted{false};       // what the audio thread reads
-    Core::Threads::ThreadEvent startEvent;
-    Core::Threads::ThreadEvent doneEvent;
+    // The worker sleeps on this count; every partition handed to it moves it on.
+    std::atomic<unsigned> wakeCount{0};
     std::atomic<bool> threaded{false};
     // Whether the products of the current partition period belong to the worker; read at each
     // boundary only, so a threading switch never mixes the two ways within one period.
