@@ -24,11 +24,6 @@ constexpr int32_t kIdLimiterEnable = 0x4C4D5452;  // 'LMTR'
 constexpr int32_t kIdLimiterRelease = 0x4C524C53; // 'LRLS'
 constexpr int32_t kIdBypass = 0x62797073;         // 'byps'
 
-void raisePeak(std::atomic<float>& peak, float value)
-{
-    if (value > peak.load(std::memory_order_relaxed)) peak.store(value, std::memory_order_relaxed);
-}
-
 } // namespace
 
 __attribute__((weak)) bool getPluginHasOutputLimiter()
@@ -259,8 +254,8 @@ void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out
 
     if (blockBypass_)
     {
-        raisePeak(bypassPeak_[0], DSP::Analyse::getAbsMax(work_[0], n));
-        raisePeak(bypassPeak_[1], DSP::Analyse::getAbsMax(work_[1], n));
+        DSP::raiseAtomic(bypassPeak_[0], DSP::Analyse::getAbsMax(work_[0], n));
+        DSP::raiseAtomic(bypassPeak_[1], DSP::Analyse::getAbsMax(work_[1], n));
         if (editorShell_ && editorShell_->isOpen()) editorShell_->notifyProcessedSamples(n, getSampleRate());
         latencyDelay_->process(work_[0], work_[1], out[0], out[1], n);
         return;
