@@ -244,10 +244,12 @@ void CVerdan_ArvoPlugin::processAudio(Arvo::AudioBusInformation& bus)
 void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out, Arvo::CHostTimeInfo& time,
                                       int n)
 {
+    // The guard at the door: nothing non-finite or absurdly loud reaches an effect's state or the
+    // output, bypassed or not.
     for (int c = 0; c < 2; ++c)
     {
         if (in[c])
-            std::memmove(work_[c], in[c], sizeof(float) * static_cast<size_t>(n));
+            DSP::BufferMath::copySanitized(work_[c], in[c], n);
         else
             std::memset(work_[c], 0, sizeof(float) * static_cast<size_t>(n));
     }
@@ -266,8 +268,16 @@ void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out
     {
         if (getPluginHasSidechain())
         {
-            float* side[2] = {sideChain[0] ? sideChain[0] : work_[0], sideChain[1] ? sideChain[1] : work_[1]};
-            effect_->process(work_, side, out, time, n);
+            // The side-chain as received (before the input gain), through the same guard.
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* source = sideChain[c] ? sideChain[c] : in[c];
+                if (source)
+                    DSP::BufferMath::copySanitized(side_[c], source, n);
+                else
+                    std::memset(side_[c], 0, sizeof(float) * static_cast<size_t>(n));
+            }
+            effect_->process(work_, side_, out, time, n);
         }
         else
         {
@@ -325,9 +335,12 @@ void CVerdan_ArvoPlugin::setSampleRate(float rate)
 void CVerdan_ArvoPlugin::allocateWorkBuffers(long frames)
 {
     freeWorkBuffers();
-    work_[0] = DSP::MEMORY::getEmptyBufferFloat(frames);
-    work_[1] = DSP::MEMORY::getEmptyBufferFloat(frames);
-    if (work_[0] && work_[1])
+    for (int c = 0; c < 2; ++c)
+    {
+        work_[c] = DSP::MEMORY::getEmptyBufferFloat(frames);
+        side_[c] = DSP::MEMORY::getEmptyBufferFloat(frames);
+    }
+    if (work_[0] && work_[1] && side_[0] && side_[1])
         workFrames_ = frames;
     else
         freeWorkBuffers();
@@ -335,9 +348,12 @@ void CVerdan_ArvoPlugin::allocateWorkBuffers(long frames)
 
 void CVerdan_ArvoPlugin::freeWorkBuffers()
 {
-    DSP::MEMORY::freeBuffer(work_[0]);
-    DSP::MEMORY::freeBuffer(work_[1]);
-    work_[0] = work_[1] = nullptr;
+    for (int c = 0; c < 2; ++c)
+    {
+        DSP::MEMORY::freeBuffer(work_[c]);
+        DSP::MEMORY::freeBuffer(side_[c]);
+        work_[c] = side_[c] = nullptr;
+    }
     workFrames_ = 0;
 }
 

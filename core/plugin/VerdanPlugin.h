@@ -112,6 +112,7 @@ private:
     const bool limiterStage_;
     CSettingStore store_;
     float* work_[2] = {nullptr, nullptr};
+    float* side_[2] = {nullptr, nullptr};
     long workFrames_ = 0;
 
     // Hand-over from the threads that change parameters to the audio thread.
