@@ -25,10 +25,9 @@ namespace
 constexpr float kOutputScale = 0.04988156f;
 
 // acc += a x b over `pairs` interleaved complex values (the CCS layout: re, im, re, im, ...).
-// The hot loop of both modes; written so the compiler vectorises it, with an AVX2 version picked at
-// load time where the CPU has it (no FMA: both versions give the same bits).
-__attribute__((target_clones("avx2", "default"))) void
-addProductCCS(float* __restrict acc, const float* __restrict a, const float* __restrict b, int pairs)
+// The hot loop of both modes; written so the compiler vectorises it, with an AVX2 version where the
+// CPU has it (no FMA: both versions give the same bits).
+__attribute__((always_inline)) inline void productLoop(float* __restrict acc, const float* __restrict a, const float* __restrict b, int pairs)
 {
     for (int k = 0; k < pairs; ++k)
     {
@@ -38,6 +37,28 @@ addProductCCS(float* __restrict acc, const float* __restrict a, const float* __r
         acc[2 * k + 1] += ar * bi + ai * br;
     }
 }
+
+void addProductPlain(float* __restrict acc, const float* __restrict a, const float* __restrict b, int pairs)
+{
+    productLoop(acc, a, b, pairs);
+}
+
+__attribute__((target("avx2"))) void addProductAvx2(float* __restrict acc, const float* __restrict a,
+                                                     const float* __restrict b, int pairs)
+{
+    productLoop(acc, a, b, pairs);
+}
+
+using ProductFunction = void (*)(float* __restrict, const float* __restrict, const float* __restrict, int);
+
+// Chosen by an ordinary initialiser when the library loads, not by an ifunc resolver: those run
+// before the thread sanitizer's runtime is ready and crash it.
+ProductFunction chooseProduct()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &addProductAvx2 : &addProductPlain;
+}
+const ProductFunction addProductCCS = chooseProduct();
 } // namespace
 
 // ---- CCircFFTBuffer ----

@@ -151,6 +151,7 @@ bool CMultiTypeDelay::sizeRings(float rate)
     if (!fresh) return false;
     if (buffer) buffer->releaseRef();
     buffer = fresh;
+    usedFront = usedBack = 0;
     return true;
 }
 
@@ -334,7 +335,7 @@ void CMultiTypeDelay::setDelayType(int t)
 
 void CMultiTypeDelay::reset()
 {
-    if (buffer) buffer->clear();
+    clearUsedRings();
     crossLine.reset();
     vibrato1->reset();
     vibrato2->reset();
@@ -358,6 +359,14 @@ void CMultiTypeDelay::processAudio(float** in, float** out, long frames)
 {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
     if (!buffer || !mixScratch || !spareScratch) return;
+    // What the layouts can reach: two double-length rings from the start (plus the gap of layout 6),
+    // the pattern's second ring from the middle.
+    usedFront = std::max(usedFront, 2L * doubleLength + 10 + 2);
+    if (type == kPattern)
+    {
+        usedFront = std::max(usedFront, tapA + 1);
+        usedBack = std::max(usedBack, tapB + 1);
+    }
     for (long done = 0; done < frames;)
     {
         const long n = std::min(frames - done, blockSize);
@@ -532,6 +541,21 @@ void CMultiTypeDelay::processTypes6And7(float** in, float** out, long frames, lo
     writeIndex2 = w2;
 }
 
+void CMultiTypeDelay::clearUsedRings()
+{
+    if (!buffer) return;
+    // The rings are sized for the longest time at set-up; a reset clears only what was written since
+    // the last one, so it costs what the delay uses, not what it could use.
+    float* data = buffer->getData();
+    const long size = buffer->getSize();
+    const long front = std::min(size, usedFront);
+    const long half = size / 2;
+    const long back = std::min(size - half, usedBack);
+    if (front > 0) std::memset(data, 0, sizeof(float) * static_cast<size_t>(front));
+    if (back > 0) std::memset(data + half, 0, sizeof(float) * static_cast<size_t>(back));
+    usedFront = usedBack = 0;
+}
+
 void CMultiTypeDelay::recoverFromNonFinite()
 {
     bool ok = finite(filtersLeft.lowPassState[0]) && finite(filtersLeft.highPassState[0]) &&
@@ -541,7 +565,7 @@ void CMultiTypeDelay::recoverFromNonFinite()
     ok = ok && finite(vibrato1->getCurrentDelay()) && finite(vibrato2->getCurrentDelay());
     if (ok) return;
     // Rare fault path (NaN input or a runaway loop): clearing here costs one pass over the rings.
-    buffer->clear();
+    clearUsedRings();
     crossLine.reset();
     vibrato1->reset();
     vibrato2->reset();

@@ -123,6 +123,7 @@ private:
     void processTypes6And7(float** in, float** out, long frames, long sizeHalf);
     void updatePeaks();
     void clearLoopState();
+    void clearUsedRings();
     // A loop that reached inf or NaN is cleared rather than left to sound for ever.
     void recoverFromNonFinite();
     long samplesForMs(float ms) const;
@@ -160,6 +161,9 @@ private:
     long tailLength = 4410;
     long silenceCounter = 0;
     FX::CRateReduction reducerLeft, reducerRight;
+    // How far the rings were written from the start and from the middle since the last clearing.
+    long usedFront = 0;
+    long usedBack = 0;
     float* mixScratch = nullptr;
     float* spareScratch = nullptr;
 };

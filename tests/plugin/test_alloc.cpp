@@ -26,11 +26,11 @@ inline void noteAllocation()
 } // namespace
 
 // The C allocator too: audio memory that bypassed operator new would otherwise go unseen. The
-// sanitizer runtime owns these under ASan, so there only operator new is counted.
-#if defined(__SANITIZE_ADDRESS__)
+// sanitizer runtimes own these under ASan and TSan, so there only operator new is counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZH_COUNT_MALLOC 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define ZH_COUNT_MALLOC 0
 #endif
 #endif

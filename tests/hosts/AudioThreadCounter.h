@@ -1,0 +1,25 @@
+// Counts what one thread does while a window is open: heap allocations and frees, locks taken (also
+// try-locks) and waits (condition waits, semaphores, sleeps, yields). The test binary replaces the C
+// library's entry points, so calls from the loaded bundles are seen too. Under a sanitizer the
+// runtime owns those entry points and nothing is counted (available() is false).
+#pragma once
+
+namespace ZhTest::AudioThreadCounter
+{
+
+struct Counts
+{
+    long allocations = 0;
+    long locks = 0;
+    long waits = 0;
+};
+
+bool available();
+// The calling thread becomes the counted one; counting starts.
+void open();
+// Counting stops.
+void close();
+Counts counts();
+void clear();
+
+} // namespace ZhTest::AudioThreadCounter
