@@ -107,7 +107,8 @@ public:
 protected:
     float sampleRate_ = 44100.0f;
     long blockSize_ = 512;
-    bool bypass_ = false;
+    // Set on the audio thread while processing runs, read by the main thread (state, editor).
+    std::atomic<bool> bypass_{false};
     float tempo_ = 120.0f;
     long tailLength_ = 44100;
     long tailCounter_ = 0;

@@ -71,7 +71,7 @@ private:
     float highSplitTarget_ = 0.0f;
     Arvo::ParameterProperty* lowSplitProperty_ = nullptr;
     Arvo::ParameterProperty* highSplitProperty_ = nullptr;
-    bool restoring_ = false;
+    std::atomic<bool> restoring_{false};
     FilterDesign::CrossOver4Way crossover_;
     float modValues_[kMBParamCount] = {};
     float drive_[kBands] = {10.0f, 10.0f, 10.0f};

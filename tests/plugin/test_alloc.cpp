@@ -172,6 +172,9 @@ struct Counting
 
 TEST(AllocationCount, TheCounterSeesAllocations)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's runtime replaces operator new itself: nothing is counted";
+#endif
     Counting counting;
     auto* p = new int(3);
     void* q = std::malloc(16);
