@@ -4,6 +4,7 @@
 
 #include "tests/hosts/Vst3Host.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ struct BundleEntry
     std::string name;
     std::string fourcc;
 };
+
+// Test names and messages show the bundle's name.
+inline void PrintTo(const BundleEntry& e, std::ostream* os)
+{
+    *os << e.name;
+}
 
 std::vector<BundleEntry> builtBundles();
 
