@@ -5,7 +5,7 @@
 // process are counted (none is allowed), and the worst process call is reported with and without
 // the state loads. The second test feeds every bundle ugly input at rates from 8 kHz to 384 kHz.
 
-#include "tests/hosts/AudioThreadCounter.h"
+#include "tests/plugin/AudioThreadCounter.h"
 #include "tests/hosts/BundleList.h"
 
 #include <gtest/gtest.h>

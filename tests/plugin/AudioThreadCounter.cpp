@@ -1,4 +1,4 @@
-#include "tests/hosts/AudioThreadCounter.h"
+#include "tests/plugin/AudioThreadCounter.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
+// The sanitizer runtimes own the C library's entry points; ASan still lets operator new be ours,
+// TSan does not.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZH_COUNT_CALLS 0
 #elif defined(__has_feature)
@@ -19,6 +22,16 @@
 #endif
 #ifndef ZH_COUNT_CALLS
 #define ZH_COUNT_CALLS 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ZH_COUNT_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZH_COUNT_NEW 0
+#endif
+#endif
+#ifndef ZH_COUNT_NEW
+#define ZH_COUNT_NEW 1
 #endif
 
 namespace ZhTest::AudioThreadCounter
@@ -40,6 +53,11 @@ inline bool counted()
 bool available()
 {
     return ZH_COUNT_CALLS != 0;
+}
+
+bool countsNew()
+{
+    return ZH_COUNT_NEW != 0;
 }
 
 void open()
@@ -220,9 +238,27 @@ extern "C"
     }
 }
 
+#endif
+
+#if ZH_COUNT_NEW
+// With the C library's malloc counted the count happens there; else here.
+namespace
+{
+inline void* counted(size_t size)
+{
+    if (!ZH_COUNT_CALLS) ZhTest::AudioThreadCounter::noteAllocation();
+    return std::malloc(size ? size : 1);
+}
+inline void released(void* p)
+{
+    if (!ZH_COUNT_CALLS && p) ZhTest::AudioThreadCounter::noteAllocation();
+    std::free(p);
+}
+} // namespace
+
 void* operator new(size_t size)
 {
-    if (void* p = malloc(size ? size : 1)) return p;
+    if (void* p = counted(size)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](size_t size)
@@ -231,14 +267,15 @@ void* operator new[](size_t size)
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return malloc(size ? size : 1);
+    return counted(size);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    return malloc(size ? size : 1);
+    return counted(size);
 }
 void* operator new(size_t size, std::align_val_t alignment)
 {
+    if (!ZH_COUNT_CALLS) ZhTest::AudioThreadCounter::noteAllocation();
     void* p = nullptr;
     if (posix_memalign(&p, static_cast<size_t>(alignment), size ? size : 1) != 0) throw std::bad_alloc();
     return p;
@@ -249,34 +286,34 @@ void* operator new[](size_t size, std::align_val_t alignment)
 }
 void operator delete(void* p) noexcept
 {
-    free(p);
+    released(p);
 }
 void operator delete[](void* p) noexcept
 {
-    free(p);
+    released(p);
 }
 void operator delete(void* p, size_t) noexcept
 {
-    free(p);
+    released(p);
 }
 void operator delete[](void* p, size_t) noexcept
 {
-    free(p);
+    released(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept
 {
-    free(p);
+    released(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept
 {
-    free(p);
+    released(p);
 }
 void operator delete(void* p, size_t, std::align_val_t) noexcept
 {
-    free(p);
+    released(p);
 }
 void operator delete[](void* p, size_t, std::align_val_t) noexcept
 {
-    free(p);
+    released(p);
 }
 #endif
