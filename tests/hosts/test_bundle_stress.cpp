@@ -188,7 +188,12 @@ struct UglyCase
 constexpr UglyCase kUglyCases[] = {{Ugly::NaN, "NaN"},           {Ugly::PlusInf, "+Inf"},
                                    {Ugly::MinusInf, "-Inf"},     {Ugly::Denormal, "denormals"},
                                    {Ugly::PlusHuge, "+1e30"},    {Ugly::MinusHuge, "-1e30"}};
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer pass keeps to the lower rates: 384 kHz there costs more time than it finds.
+constexpr double kUglyRates[] = {8000.0, 44100.0};
+#else
 constexpr double kUglyRates[] = {8000.0, 44100.0, 384000.0};
+#endif
 constexpr int32 kUglyBlock = 256;
 // Long enough for every bundle's tail after a burst (the longest: a delay loop at the default time).
 constexpr double kSettleSeconds = 1.5;
@@ -257,8 +262,9 @@ Heard listen(RunningPlugin& p, double rate, const Ugly* burst)
 } // namespace
 
 // After any input the output is finite throughout and, once the effect's latency and tail have
-// passed, sounds as it does for an instance that never saw the ugly block (not muted, not stuck
-// loud): within a factor of two of its peak and RMS.
+// passed, sounds as it does for an instance that never saw an ugly block (not muted, not stuck loud):
+// within a factor of two of its peak and RMS. One instance meets the cases one after the other, so
+// each must also leave nothing behind for the next.
 TEST_P(EveryBundle, UglyInputNeverSticks)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -270,11 +276,11 @@ TEST_P(EveryBundle, UglyInputNeverSticks)
         ASSERT_TRUE(twin.ok) << twin.error;
         const Heard clean = listen(twin, rate, nullptr);
         ASSERT_TRUE(clean.finite);
+        RunningPlugin p(GetParam(), rate, kUglyBlock);
+        ASSERT_TRUE(p.ok) << p.error;
         for (const UglyCase& c : kUglyCases)
         {
             SCOPED_TRACE(testing::Message() << c.name << " at " << rate << " Hz");
-            RunningPlugin p(GetParam(), rate, kUglyBlock);
-            ASSERT_TRUE(p.ok) << p.error;
             const Heard heard = listen(p, rate, &c.kind);
             EXPECT_TRUE(heard.finite);
             EXPECT_LE(heard.peak, 2.0 * clean.peak + 1e-6);
