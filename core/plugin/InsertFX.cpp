@@ -83,6 +83,7 @@ bool CInsertFX::setDataChunk(char* data, long size)
     CInserFXPPIDConverter converter(index_, slot_, presetLoad_);
     properties_.setChunkWithConverter(data, static_cast<unsigned long>(size), &converter);
     properties_.endSetProgram();
+    if (presetLoad_ && mustHandOver()) presetPending_.store(true);
     resetWhenSafe();
     properties_.handOver().endBatch();
     return true;
@@ -91,9 +92,7 @@ bool CInsertFX::setDataChunk(char* data, long size)
 void CInsertFX::setProcessing(bool on)
 {
     properties_.handOver().setProcessing(on);
-    if (on) return;
-    properties_.deliverPendingChanges();
-    applyRequestedReset();
+    if (!on) applyHandedOver();
 }
 
 void CInsertFX::takeOverChanges()
@@ -101,8 +100,14 @@ void CInsertFX::takeOverChanges()
     Arvo::ParameterHandOver& handOver = properties_.handOver();
     handOver.enterAudioThread();
     // A reset waits with the values of its batch: both are taken in the same block.
-    if (handOver.inBatch()) return;
+    if (!handOver.inBatch()) applyHandedOver();
+}
+
+void CInsertFX::applyHandedOver()
+{
+    deliveringPreset_ = presetPending_.exchange(false);
     properties_.deliverPendingChanges();
+    deliveringPreset_ = false;
     applyRequestedReset();
 }
 

@@ -102,7 +102,9 @@ public:
     bool mustHandOver() { return properties_.handOver().mustHandOver(); }
 
     float getTempo() const { return tempo_; }
-    bool isPresetLoading() const { return presetLoad_; }
+    // Also true on the audio thread while it applies the changes a preset load handed over, so the
+    // effect's listeners see the load as they would have at once.
+    bool isPresetLoading() const { return presetLoad_ || deliveringPreset_; }
 
 protected:
     float sampleRate_ = 44100.0f;
@@ -113,14 +115,19 @@ protected:
     long tailLength_ = 44100;
     long tailCounter_ = 0;
     Arvo::CPropertyManager properties_;
-    bool presetLoad_ = false;
+    // Main thread; read by listeners on the audio thread.
+    std::atomic<bool> presetLoad_{false};
     int slot_ = 0;
     int index_ = 0;
     Core::Threads::CriticalSection processLock_;
 
 private:
+    void applyHandedOver();
     void applyRequestedReset();
 
     std::atomic<uint32_t> resetRequests_{0};
     uint32_t resetsDone_ = 0;
+    // A preset's changes wait in the hand-over; the audio thread marks their delivery.
+    std::atomic<bool> presetPending_{false};
+    bool deliveringPreset_ = false;
 };
