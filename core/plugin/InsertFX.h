@@ -1,7 +1,8 @@
 #pragma once
 // The base of every effect: the processor a bundle's createFXInstance hook makes and the effect shell
-// owns and drives. Holds rate, block size, tempo, bypass and tail state, the parameter registry and the
-// process lock; gives and restores its state as the registry's "ppCh" chunk.
+// owns and drives. Holds rate, block size, tempo, bypass and tail state and the parameter registry;
+// gives and restores its state as the registry's "ppCh" chunk. Changes from other threads reach the
+// effect's own listeners and reset on the audio thread while processing runs (see setProcessing).
 
 #include "core/params/PropertyManager.h"
 #include "core/plugin/AudioBus.h"
@@ -88,6 +89,8 @@ public:
     // Main thread: the editor's preset name; "" without an editor.
     const char* getPresetName();
     void setPresetName(const char* name);
+    // Kept for callers outside processing only: the audio thread never takes a lock, so no effect may
+    // take this one in process, its listeners, reset or setBypass (the hand-over below replaces it).
     Core::Threads::CriticalSection* getProcessCritical() { return &processLock_; }
 
     // Main thread, or the host's audio thread while no block runs. On: changes from other threads wait

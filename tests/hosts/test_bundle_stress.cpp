@@ -80,6 +80,7 @@ public:
             Counter::close();
             const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             worstUs = std::max(worstUs, us);
+            ++histogram[std::min<size_t>(size_t(us), histogram.size() - 1)];
             for (int i = 0; i < kBlock; ++i)
                 finite = finite && std::isfinite(outL[size_t(i)]) && std::isfinite(outR[size_t(i)]);
             ++block;
@@ -92,12 +93,26 @@ public:
     ProcessContext context{};
     long block = 0;
     double worstUs = 0.0;
+    // Calls per whole microsecond, the last bucket for all longer ones.
+    std::vector<long> histogram = std::vector<long>(100000, 0);
     bool finite = true;
+
+    // The duration that all but one call in a thousand stayed under: the machine's own hiccups
+    // (other processes on a shared machine) show in the worst call, rarely here.
+    double percentileUs(double fraction) const
+    {
+        const long wanted = long(std::ceil(fraction * double(block)));
+        long seen = 0;
+        for (size_t us = 0; us < histogram.size(); ++us)
+            if ((seen += histogram[us]) >= wanted) return double(us + 1);
+        return worstUs;
+    }
 };
 
 struct Phase
 {
     double worstUs = 0.0;
+    double p999Us = 0.0;
     Counter::Counts counts;
     long blocks = 0;
 };
@@ -126,7 +141,7 @@ Phase runPhase(RunningPlugin& p, double duration, const std::vector<char>* state
     stop = true;
     audio.join();
     EXPECT_TRUE(loop.finite) << "clean input gave a non-finite output";
-    return {loop.worstUs, Counter::counts(), loop.block};
+    return {loop.worstUs, loop.percentileUs(0.999), Counter::counts(), loop.block};
 }
 
 class EveryBundle : public ::testing::TestWithParam<BundleEntry>
@@ -154,9 +169,10 @@ TEST_P(EveryBundle, StateLoadsWhileAudioRuns)
     const Phase quiet = runPhase(p, total / 3, nullptr, 11);
     const Phase loaded = runPhase(p, 2 * total / 3, states, 13);
     const double blockUs = 1e6 * kBlock / kRate;
-    std::printf("[ figures  ] %-9s worst process call at %d samples (%.0f us): %.0f us quiet, %.0f us with state "
-                "loads (%ld + %ld blocks)\n",
-                GetParam().name.c_str(), kBlock, blockUs, quiet.worstUs, loaded.worstUs, quiet.blocks, loaded.blocks);
+    std::printf("[ figures  ] %-9s process call at %d samples (%.0f us), worst / 99.9%%: %.0f / %.0f us quiet, "
+                "%.0f / %.0f us with state loads (%ld + %ld blocks)\n",
+                GetParam().name.c_str(), kBlock, blockUs, quiet.worstUs, quiet.p999Us, loaded.worstUs, loaded.p999Us,
+                quiet.blocks, loaded.blocks);
     EXPECT_GT(loaded.blocks, 0);
     if (Counter::available())
     {
