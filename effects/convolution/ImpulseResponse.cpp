@@ -582,6 +582,8 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
 
 void CImpulseResponse::getChunk(char** out, long& length)
 {
+    // A main-thread call hosts make often: the responses the audio thread let go are freed here too.
+    collectRetired();
     blob.setNumParameters(kImpulseParamCount);
     blob.setSampleLength(int(sampleLength));
     *out = nullptr;
