@@ -24,8 +24,9 @@ std::vector<float> signal(int n)
 
 void perSample(benchmark::State& state, int n)
 {
-    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainCopy(benchmark::State& state)

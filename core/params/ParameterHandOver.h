@@ -47,7 +47,8 @@ public:
     void endBatch()
     {
         // An unmatched end must not leave the count below zero, which would hold changes for ever.
-        if (batch_.fetch_sub(1, std::memory_order_seq_cst) <= 0) batch_.fetch_add(1, std::memory_order_seq_cst);
+        if (batch_.fetch_sub(1, std::memory_order_seq_cst) <= 0)
+            batch_.fetch_add(1, std::memory_order_seq_cst);
     }
 
     bool inBatch() const { return batch_.load(std::memory_order_seq_cst) != 0; }

@@ -175,7 +175,8 @@ void ParameterListenerList::notify(ParameterProperty* property, const ParameterC
         {
             ParameterChangeListener* l = b->entries[i].load();
             if (!l || l == sender) continue;
-            if (audience != Audience::kAll && b->effect[i].load() != (audience == Audience::kEffect)) continue;
+            if (audience != Audience::kAll && b->effect[i].load() != (audience == Audience::kEffect))
+                continue;
             l->parameterChanged(property);
         }
     }

@@ -27,7 +27,8 @@ constexpr float kOutputScale = 0.04988156f;
 // acc += a x b over `pairs` interleaved complex values (the CCS layout: re, im, re, im, ...).
 // The hot loop of both modes; written so the compiler vectorises it, with an AVX2 version where the
 // CPU has it (no FMA: both versions give the same bits).
-__attribute__((always_inline)) inline void productLoop(float* __restrict acc, const float* __restrict a, const float* __restrict b, int pairs)
+__attribute__((always_inline)) inline void productLoop(float* __restrict acc, const float* __restrict a,
+                                                       const float* __restrict b, int pairs)
 {
     for (int k = 0; k < pairs; ++k)
     {
@@ -44,7 +45,7 @@ void addProductPlain(float* __restrict acc, const float* __restrict a, const flo
 }
 
 __attribute__((target("avx2"))) void addProductAvx2(float* __restrict acc, const float* __restrict a,
-                                                     const float* __restrict b, int pairs)
+                                                    const float* __restrict b, int pairs)
 {
     productLoop(acc, a, b, pairs);
 }

@@ -123,8 +123,8 @@ CImpulseResponse::Convolvers* CImpulseResponse::makeConvolvers(float** shaped, i
     c->head = new CImp_FFTConvolve(headSize, shaped, H, false);
     float* rest[2] = {shaped ? shaped[0] + H : nullptr, shaped ? shaped[1] + H : nullptr};
     c->tailActive = length - H > 0;
-    c->tail = new CImp_FFTConvolve(tailSize, c->tailActive ? rest : nullptr, int(std::max<int64_t>(0, length - H)),
-                                   threading.load());
+    c->tail = new CImp_FFTConvolve(tailSize, c->tailActive ? rest : nullptr,
+                                   int(std::max<int64_t>(0, length - H)), threading.load());
     c->head->setOutputScale(kConvolverScale);
     c->tail->setOutputScale(kConvolverScale);
     c->unusable = !(c->head->isReady() && c->tail->isReady());

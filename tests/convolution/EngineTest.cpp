@@ -1,9 +1,9 @@
 // The impulse-response engine: loading, bad files, the blob in the state, and the whole chain against
 // scipy's direct convolution.
+#include "core/params/ParameterHandOver.h"
 #include "effects/convolution/ImpulseResponse.h"
 #include "tests/convolution/TestSupport.h"
 #include "tests/dsp/NoAllocation.h"
-#include "core/params/ParameterHandOver.h"
 
 #include <algorithm>
 #include <array>

@@ -42,7 +42,8 @@ RunningPlugin::RunningPlugin(const BundleEntry& bundle, double rate, int32 maxBl
         if (plugin.controller->getParameterInfo(i, info) != kResultOk) continue;
         if ((info.flags & ParameterInfo::kIsBypass) != 0)
             bypass = info.id;
-        else if ((info.flags & ParameterInfo::kCanAutomate) != 0 && (info.flags & ParameterInfo::kIsProgramChange) == 0)
+        else if ((info.flags & ParameterInfo::kCanAutomate) != 0 &&
+                 (info.flags & ParameterInfo::kIsProgramChange) == 0)
             automatable.push_back(info.id);
     }
     ok = plugin.component->setActive(1) == kResultOk;

@@ -5,8 +5,8 @@
 // process are counted (none is allowed), and the worst process call is reported with and without
 // the state loads. The second test feeds every bundle ugly input at rates from 8 kHz to 384 kHz.
 
-#include "tests/plugin/AudioThreadCounter.h"
 #include "tests/hosts/BundleList.h"
+#include "tests/plugin/AudioThreadCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,11 @@ double seconds(const char* variable, double fallback)
 class AudioLoop
 {
 public:
-    AudioLoop(RunningPlugin& p, unsigned seed) : p(p), rng(seed), left(kBlock), right(kBlock), outL(kBlock), outR(kBlock)
+    AudioLoop(RunningPlugin& p, unsigned seed)
+        : p(p), rng(seed), left(kBlock), right(kBlock), outL(kBlock), outR(kBlock)
     {
-        context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
+        context.state =
+            ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
         context.sampleRate = kRate;
     }
 
@@ -78,7 +80,8 @@ public:
             Counter::open();
             p.plugin.processStereo(in, out, kBlock, &changes, nullptr, &context);
             Counter::close();
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             worstUs = std::max(worstUs, us);
             ++histogram[std::min<size_t>(size_t(us), histogram.size() - 1)];
             for (int i = 0; i < kBlock; ++i)
@@ -134,7 +137,8 @@ Phase runPhase(RunningPlugin& p, double duration, const std::vector<char>* state
         {
             EXPECT_TRUE(p.loadState(states[i % 2]));
             if (!p.automatable.empty())
-                p.plugin.controller->setParamNormalized(p.automatable[size_t(i) % p.automatable.size()], value(rng));
+                p.plugin.controller->setParamNormalized(p.automatable[size_t(i) % p.automatable.size()],
+                                                        value(rng));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -169,10 +173,11 @@ TEST_P(EveryBundle, StateLoadsWhileAudioRuns)
     const Phase quiet = runPhase(p, total / 3, nullptr, 11);
     const Phase loaded = runPhase(p, 2 * total / 3, states, 13);
     const double blockUs = 1e6 * kBlock / kRate;
-    std::printf("[ figures  ] %-9s process call at %d samples (%.0f us), worst / 99.9%%: %.0f / %.0f us quiet, "
-                "%.0f / %.0f us with state loads (%ld + %ld blocks)\n",
-                GetParam().name.c_str(), kBlock, blockUs, quiet.worstUs, quiet.p999Us, loaded.worstUs, loaded.p999Us,
-                quiet.blocks, loaded.blocks);
+    std::printf(
+        "[ figures  ] %-9s process call at %d samples (%.0f us), worst / 99.9%%: %.0f / %.0f us quiet, "
+        "%.0f / %.0f us with state loads (%ld + %ld blocks)\n",
+        GetParam().name.c_str(), kBlock, blockUs, quiet.worstUs, quiet.p999Us, loaded.worstUs, loaded.p999Us,
+        quiet.blocks, loaded.blocks);
     EXPECT_GT(loaded.blocks, 0);
     if (Counter::available())
     {
@@ -201,9 +206,9 @@ struct UglyCase
     Ugly kind;
     const char* name;
 };
-constexpr UglyCase kUglyCases[] = {{Ugly::NaN, "NaN"},           {Ugly::PlusInf, "+Inf"},
-                                   {Ugly::MinusInf, "-Inf"},     {Ugly::Denormal, "denormals"},
-                                   {Ugly::PlusHuge, "+1e30"},    {Ugly::MinusHuge, "-1e30"}};
+constexpr UglyCase kUglyCases[] = {{Ugly::NaN, "NaN"},        {Ugly::PlusInf, "+Inf"},
+                                   {Ugly::MinusInf, "-Inf"},  {Ugly::Denormal, "denormals"},
+                                   {Ugly::PlusHuge, "+1e30"}, {Ugly::MinusHuge, "-1e30"}};
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer pass keeps to the lower rates: 384 kHz there costs more time than it finds.
 constexpr double kUglyRates[] = {8000.0, 44100.0};

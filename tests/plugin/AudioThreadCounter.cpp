@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
-#include <semaphore.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <time.h>
 
 #include <atomic>
@@ -46,7 +46,8 @@ std::atomic<long> gWaits{0};
 
 inline bool counted()
 {
-    return gOpen.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), gThread.load(std::memory_order_relaxed));
+    return gOpen.load(std::memory_order_relaxed) &&
+           pthread_equal(pthread_self(), gThread.load(std::memory_order_relaxed));
 }
 } // namespace
 

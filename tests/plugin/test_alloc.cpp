@@ -43,7 +43,8 @@ struct Counting
 
 TEST(AllocationCount, TheCounterSeesAllocations)
 {
-    if (!Counter::countsNew()) GTEST_SKIP() << "the thread sanitizer's runtime owns operator new: nothing is counted";
+    if (!Counter::countsNew())
+        GTEST_SKIP() << "the thread sanitizer's runtime owns operator new: nothing is counted";
     Counting counting;
     int* volatile p = new int(3);
     void* volatile q = std::malloc(16); // volatile: the pair must not be optimised away

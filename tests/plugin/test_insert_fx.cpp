@@ -220,11 +220,14 @@ TEST(InsertFX, LoadsWhileProcessingReachTheAudioThreadAtTheNextBlock)
 
     fx.setProcessing(true);
     fx.takeOverChanges(); // this thread processes
-    std::thread([&] {
-        fx.beginSetPreset();
-        EXPECT_TRUE(fx.setDataChunk(const_cast<char*>(chunk.data()), size));
-        fx.endSetPreset();
-    }).join();
+    std::thread(
+        [&]
+        {
+            fx.beginSetPreset();
+            EXPECT_TRUE(fx.setDataChunk(const_cast<char*>(chunk.data()), size));
+            fx.endSetPreset();
+        })
+        .join();
     EXPECT_TRUE(fx.threads.empty());
     EXPECT_EQ(fx.resets, 0);
     fx.takeOverChanges();
