@@ -5,6 +5,8 @@
 
 #include "core/text/String.h"
 
+#include <cmath>
+
 namespace Pavo
 {
 // "1/16" ... "32/1", built when the bundle loads.
@@ -18,6 +20,14 @@ long getBeatTime_samples(float bpm, int index, float sampleRate);
 // No tempo gives 0 Hz; a note shorter than one sample gives the sample rate.
 float BeatTime2Hz(int index, float bpm, float sampleRate);
 void renderDegrees(float value, char* text, bool appendUnit);
+
+// Below this a host tempo means "no tempo" (a VST 3 block without a context reports 1 bpm); synced
+// effects keep their last real tempo rather than follow it.
+constexpr float kMinHostTempo = 10.0f;
+inline bool isUsableHostTempo(float bpm)
+{
+    return bpm >= kMinHostTempo && std::isfinite(bpm);
+}
 } // namespace Pavo
 
 namespace libFX
