@@ -216,6 +216,20 @@ void CFastLFO::resync()
     if (data.syncMode != 0) reset();
 }
 
+void CFastLFO::syncMode(int mode)
+{
+    data.syncMode = mode;
+    if (mode != 0) data.frequency = data.syncConversion(mode, data.tempo);
+    update_lfo(0);
+}
+
+void CFastLFO::setTempo(double bpm)
+{
+    data.tempo = bpm;
+    if (data.syncMode != 0) data.frequency = data.syncConversion(data.syncMode, data.tempo);
+    update_lfo(0);
+}
+
 void CFastLFO::update_lfo(int what)
 {
     switch (what)
