@@ -68,3 +68,5 @@ extern bAudio::String gPhaserSyncTimeStrings[30];
 void renderBeat(float value, char* text, bool appendUnit);
 // The phaser's synced time: entry int(value + 0.01), clamped to 0 .. 29, of gPhaserSyncTimeStrings.
 void renderSyncTimes(float value, char* text, bool appendUnit);
+// The same from another effect's list of 30 texts.
+void renderSyncTimesFrom(const bAudio::String* list, float value, char* text);

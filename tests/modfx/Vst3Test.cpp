@@ -41,6 +41,7 @@ struct BundleCase
 
 const BundleCase kBundles[] = {
     {"Swirlet", "Xswl", "Phaser Stages", "9", "Phaser Feedback"},
+    {"Jetsweep", "Xjsw", "Flanger Time", "7.5", "Flanger Stereo Sprd"},
 };
 
 bool built(const std::string& name)
