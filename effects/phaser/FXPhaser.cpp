@@ -109,6 +109,7 @@ CFXPhaser::CFXPhaser()
         if (row.numericId == kPhase) p->setTextHook(&Pavo::renderDegrees);
         p->AddListener(this, false);
     }
+    tailLength_ = kTailSamples;
     attachParameterToSlot(0, 0);
     loadDefaultSettings();
     if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kTimeSynced)) p->setTextHook(&renderSyncTimes);
