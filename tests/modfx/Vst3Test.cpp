@@ -43,6 +43,7 @@ const BundleCase kBundles[] = {
     {"Swirlet", "Xswl", "Phaser Stages", "9", "Phaser Feedback"},
     {"Jetsweep", "Xjsw", "Flanger Time", "7.5", "Flanger Stereo Sprd"},
     {"Shimmera", "Xshm", "Chorus Stages", "4", "Chorus Mix"},
+    {"Wobblix", "Xwbx", "Mod Mode", "2", "Mod Freq."},
 };
 
 bool built(const std::string& name)
