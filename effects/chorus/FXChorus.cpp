@@ -75,9 +75,12 @@ CFXChorus::~CFXChorus()
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }
 
-void CFXChorus::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)
+void CFXChorus::process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames)
 {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
+    if (transportStart.update(time.playing, time.samplePosition, frames))
+        for (auto& v : voices)
+            v->lfo.restartAtPosition(time.samplePosition);
     if (bypass_)
     {
         for (int c = 0; c < 2; ++c)

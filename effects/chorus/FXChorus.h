@@ -8,6 +8,7 @@
 #include "core/plugin/InsertFX.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SmoothDelayMono.h"
+#include "effects/common/SyncTimes.h"
 
 #include <memory>
 
@@ -109,4 +110,5 @@ private:
     float timeMs = 1.0f;   // "Chorus Time"
     float offsetMs = 0.0f; // "Chorus Offset"
     float modValues[kNumRows] = {};
+    Pavo::CTransportStart transportStart;
 };

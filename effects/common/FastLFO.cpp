@@ -230,6 +230,20 @@ void CFastLFO::setTempo(double bpm)
     update_lfo(0);
 }
 
+void CFastLFO::restartAtPosition(double samples)
+{
+    const double start = data.startPhase;
+    double cycles = data.sampleRate > 0.0 ? samples * data.frequency / data.sampleRate : 0.0;
+    if (!std::isfinite(cycles)) cycles = 0.0;
+    cycles -= std::floor(cycles);
+    // From the reset state at phase 0, a start phase is an absolute phase.
+    data.startPhase = 0.0;
+    reset();
+    setStartPhase(start + cycles);
+    // A later reset returns to the start phase itself.
+    data.startPhase = start;
+}
+
 void CFastLFO::update_lfo(int what)
 {
     switch (what)

@@ -122,6 +122,9 @@ public:
     void syncMode(int mode);
     // Beats per minute; retunes the frequency while a sync mode is set.
     void setTempo(double bpm);
+    // Restarts where the waveform would be after running the given samples (negative too) from its
+    // start phase; the start phase stays as it was set.
+    void restartAtPosition(double samples);
 
     // Rate in Hz of a sync index 1 .. 24 at the given tempo; 1 Hz outside.
     static double convert_sync_to_frequency(int index, double bpm);

@@ -1,5 +1,7 @@
 #include "effects/common/RingMod.h"
 
+#include <cmath>
+
 namespace DSP
 {
 namespace FX
@@ -31,6 +33,15 @@ void CFXRingMod::reset()
 {
     carrier.reset();
     gate = gateTarget;
+}
+
+void CFXRingMod::restartCarrierAtPosition(double samples)
+{
+    carrier.reset();
+    double cycles = sampleRate > 0.0f ? samples * carrier.getFrequency() / sampleRate : 0.0;
+    if (!std::isfinite(cycles)) cycles = 0.0;
+    cycles -= std::floor(cycles);
+    if (cycles > 0.0) carrier.setCurrentPhase(cycles);
 }
 
 void CFXRingMod::setParameter(int id, float value)

@@ -30,6 +30,9 @@ public:
     void reset() override;
     // Audio thread allowed; no allocation.
     void setParameter(int id, float value) override;
+    // Audio thread allowed: the carrier alone restarts, where it would be after running the given
+    // samples from phase 0; depth and gate glide on.
+    void restartCarrierAtPosition(double samples);
 
     // Audio thread: the stereo step; the gain swings between 1 and 1 - depth.
     void process(float& inL, float& inR, float& outL, float& outR) override

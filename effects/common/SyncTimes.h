@@ -28,6 +28,26 @@ inline bool isUsableHostTempo(float bpm)
 {
     return bpm >= kMinHostTempo && std::isfinite(bpm);
 }
+
+// Tells when the host transport starts rolling, or jumps while it rolls: the modulation effects restart
+// their oscillators there at the phase the position gives, so that a passage rendered twice (with any
+// pre-roll) sounds the same. Audio thread.
+class CTransportStart
+{
+public:
+    // One call per block; true when this block starts playback.
+    bool update(bool playing, double position, long frames)
+    {
+        const bool starts = playing && (!wasPlaying || position != expected);
+        wasPlaying = playing;
+        expected = position + static_cast<double>(frames);
+        return starts;
+    }
+
+private:
+    bool wasPlaying = false;
+    double expected = 0.0;
+};
 } // namespace Pavo
 
 namespace libFX

@@ -92,6 +92,12 @@ public:
         lfoA.reset();
         lfoB.reset();
     }
+    // Both oscillators where they would be after running the given samples from their start phases.
+    void restartLFOAtPosition(double samples)
+    {
+        lfoA.restartAtPosition(samples);
+        lfoB.restartAtPosition(samples);
+    }
 
     float getDepthTarget() const { return depthTarget; }
     float getCurrentDelay() const { return currentDelay; }

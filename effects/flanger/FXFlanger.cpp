@@ -137,6 +137,7 @@ void CFXFlanger::process(float** in, float** out, Arvo::CHostTimeInfo& time, lon
 {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
     if (Pavo::isUsableHostTempo(time.tempo) && time.tempo != tempo_) setTempo(time.tempo);
+    if (transportStart.update(time.playing, time.samplePosition, frames)) lfo.restartAtPosition(time.samplePosition);
     if (bypass_ || !left.isValid() || !right.isValid())
     {
         for (int c = 0; c < 2; ++c)

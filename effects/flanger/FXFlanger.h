@@ -9,6 +9,7 @@
 #include "core/plugin/InsertFX.h"
 #include "core/text/String.h"
 #include "effects/common/FastLFO.h"
+#include "effects/common/SyncTimes.h"
 #include "effects/common/Waveguide.h"
 
 namespace Arvo
@@ -115,4 +116,5 @@ private:
     float phaseAngle = 0.0f; // radians
     int syncIndex = 0;
     float freeSpeed = 0.0f; // Hz
+    Pavo::CTransportStart transportStart;
 };

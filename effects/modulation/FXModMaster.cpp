@@ -205,6 +205,14 @@ void CFXModMaster::process(float** in, float** out, Arvo::CHostTimeInfo& time, l
     // A host without a usable tempo keeps the last real one.
     if (Pavo::isUsableHostTempo(time.tempo)) tempo_ = time.tempo;
     modLFO.setTempo(tempo_);
+    if (transportStart.update(time.playing, time.samplePosition, frames))
+    {
+        // A synced oscillator restarts on the bar grid below; a free one at the start of playback.
+        if (!sync) modLFO.restartAtPosition(time.samplePosition);
+        ringMod.restartCarrierAtPosition(time.samplePosition);
+        panLFO.restartAtPosition(time.samplePosition);
+        vibrato->restartLFOAtPosition(time.samplePosition);
+    }
     updateBarGrid(time);
     for (long done = 0; done < frames; done += kChunk)
     {

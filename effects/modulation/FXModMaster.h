@@ -8,6 +8,7 @@
 #include "core/plugin/InsertFX.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/RingMod.h"
+#include "effects/common/SyncTimes.h"
 #include "effects/common/Vibrato.h"
 
 #include <memory>
@@ -131,4 +132,5 @@ private:
     DSP::Generators::CFastLFO panLFO;
     float panDepth = 0.0f;
     Arvo::ParameterProperty* rateProperty = nullptr;
+    Pavo::CTransportStart transportStart;
 };

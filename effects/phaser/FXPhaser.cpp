@@ -140,6 +140,11 @@ void CFXPhaser::process(float** in, float** out, Arvo::CHostTimeInfo& time, long
     {
         samplesToBoundary = -1;
     }
+    if (transportStart.update(time.playing, time.samplePosition, frames))
+    {
+        channel1.restartSweep(time.samplePosition);
+        channel2.restartSweep(time.samplePosition);
+    }
     if (bypass_)
     {
         for (int c = 0; c < 2; ++c)

@@ -7,6 +7,7 @@
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
 #include "effects/common/FastLFO.h"
+#include "effects/common/SyncTimes.h"
 
 #include <cmath>
 
@@ -51,6 +52,13 @@ public:
         // Stage states, counter, coefficient and feedback memory to 0; the oscillator restarts at its
         // start phase.
         void clear();
+        // The oscillator restarts at the phase of a host position and the next sample takes its
+        // coefficient.
+        void restartSweep(double position)
+        {
+            lfo.restartAtPosition(position);
+            updateCounter = kUpdateInterval - 1;
+        }
 
         // Audio thread: one sample of both channels' chains (before the dry/wet mix); they share the
         // stage count, and their stages interleave so that the two dependency chains overlap.
@@ -169,6 +177,7 @@ private:
     int syncedIndex = 0;
     float freeRate = 0.0f;
     long samplesToBoundary = -1;
+    Pavo::CTransportStart transportStart;
     CFXPhaser_AP channel1;
     CFXPhaser_AP channel2;
 };

@@ -256,3 +256,47 @@ TEST(Waveguide, CubicReadMatchesTheHermitePolynomial)
     EXPECT_EQ(none.read(5.0f), 0.0f);
     none.write(1.0f);
 }
+
+TEST(FastLFOSync, RestartAtAHostPosition)
+{
+    // The waveform where it would be after running the samples from its start phase, for a sine and a
+    // triangle with start phases of their own; a later reset returns to the start phase.
+    for (int shape : {int(DSP::Generators::CFastLFO::kSine), int(DSP::Generators::CFastLFO::kTriangle)})
+    {
+        DSP::Generators::CFastLFO lfo;
+        lfo.setShape(shape);
+        lfo.setFrequency(3.0);
+        lfo.setStartPhase(0.3);
+        for (double position : {0.0, 1000.0, -1024.0, 123456.0})
+        {
+            lfo.restartAtPosition(position);
+            double phase = 0.3 + (position + 1.0) * 3.0 / 44100.0;
+            phase -= std::floor(phase);
+            const double expected = shape == DSP::Generators::CFastLFO::kSine
+                                        ? std::sin(kTwoPi * phase)
+                                        : 2.0 / M_PI * std::asin(std::sin(kTwoPi * phase));
+            EXPECT_NEAR(lfo.getSample(), expected, 2e-6) << shape << " " << position;
+            EXPECT_DOUBLE_EQ(lfo.getStartPhase(), 0.3);
+        }
+        lfo.reset();
+        const double expected = shape == DSP::Generators::CFastLFO::kSine
+                                    ? std::sin(kTwoPi * (0.3 + 3.0 / 44100.0))
+                                    : 2.0 / M_PI * std::asin(std::sin(kTwoPi * (0.3 + 3.0 / 44100.0)));
+        EXPECT_NEAR(lfo.getSample(), expected, 2e-6);
+    }
+    // The ring modulator's carrier likewise, from phase 0.
+    DSP::FX::CFXRingMod ring;
+    ring.setParameter(DSP::FX::CFXRingMod::kFrequency, 1000.0f);
+    ring.setParameter(DSP::FX::CFXRingMod::kDepth, 1.0f);
+    ring.restartCarrierAtPosition(44.1 * 10.25); // a quarter cycle on
+    for (int i = 0; i < 2000; ++i)
+    {
+        float a = 0, b = 0, c, d;
+        ring.process(a, b, c, d); // lets the depth settle
+    }
+    ring.restartCarrierAtPosition(44.1 * 10.25);
+    float a = 1.0f, b = 1.0f, c = 0, d = 0;
+    ring.process(a, b, c, d);
+    const double s = std::sin(kTwoPi * 0.25 + kTwoPi * 1000.0 / 44100.0);
+    EXPECT_NEAR(c, 1.0 - (s + 1.0) * 0.5 * ring.getDepth(), 1e-4);
+}

@@ -98,6 +98,31 @@ struct Loaded
     }
 };
 
+// Blocks of 512 with a process context: stopped at 0 for the idle blocks, then playing from 0.
+std::vector<float> renderFromStop(Loaded& l, const std::vector<float>& input, int idleBlocks)
+{
+    std::vector<float> z(512, 0.0f), zo(512), inL = input, outL(input.size()), outR(input.size());
+    ProcessContext context{};
+    context.sampleRate = 48000.0;
+    context.tempo = 120.0;
+    context.state = ProcessContext::kTempoValid;
+    for (int b = 0; b < idleBlocks; ++b)
+    {
+        float* in[2] = {z.data(), z.data()};
+        float* out[2] = {zo.data(), zo.data()};
+        EXPECT_EQ(l.plugin.processStereo(in, out, 512, nullptr, nullptr, &context), kResultOk);
+    }
+    context.state |= ProcessContext::kPlaying;
+    for (size_t at = 0; at + 512 <= input.size(); at += 512)
+    {
+        context.projectTimeSamples = static_cast<TSamples>(at);
+        float* in[2] = {inL.data() + at, inL.data() + at};
+        float* out[2] = {outL.data() + at, outR.data() + at};
+        EXPECT_EQ(l.plugin.processStereo(in, out, 512, nullptr, nullptr, &context), kResultOk);
+    }
+    return outL;
+}
+
 std::vector<float> noise(size_t n)
 {
     std::mt19937 rng(5);
@@ -161,6 +186,26 @@ TEST(ModulationVst3, EveryBundleProcessesSavesAndRestores)
         }
         EXPECT_LT(difference, 1e-5);
         EXPECT_GT(change, 0.01);
+
+        // Playback started after idle blocks of any length sounds the same: the oscillators restart
+        // when the transport starts (the lines hold only the silence of the idle blocks), and once the
+        // delays that glide after the oscillator (the vibrato's) have caught up, the two agree. Quiet
+        // enough that the shell's output limiter, whose release runs on through the idle blocks, stays out.
+        for (Loaded* l : {&a, &b})
+        {
+            l->plugin.component->setActive(0);
+            l->plugin.component->setActive(1);
+        }
+        std::vector<float> quiet = x;
+        for (float& q : quiet)
+            q *= 0.2f;
+        const std::vector<float> early = renderFromStop(a, quiet, 3), late = renderFromStop(b, quiet, 17);
+        double replay = 0.0;
+        for (size_t i = 4096; i < quiet.size(); ++i)
+            replay = std::max(replay, double(std::fabs(early[i] - late[i])));
+        // The vibrato reads at a single-precision position that counts from its write index, which the
+        // idle blocks moved on: the two renders agree to that position's resolution.
+        EXPECT_LT(replay, 1e-3);
 
         // Hostile streams are refused; the settings stay.
         std::vector<char> garbage(saved.data.size(), 'x');

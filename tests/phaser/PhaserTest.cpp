@@ -372,3 +372,29 @@ TEST(Phaser, EdgesSilenceNaNAndNoAllocation)
     fx.process(inout, inout, time, 2048);
     EXPECT_EQ(watch.count(), 0);
 }
+
+TEST(Phaser, PlaybackRestartsTheSweep)
+{
+    // However long the effect idled with the transport stopped, playback from the start sounds the same.
+    std::vector<float> x = FxTest::noise(20000, 12), outA, outB, l, r;
+    for (int idle : {3, 17})
+    {
+        CFXPhaser fx;
+        fx.setSampleRate(48000.0f);
+        set(fx, P::kStages, 9.0f);
+        set(fx, P::kFeedback, 0.9f);
+        FxTest::runEffect(fx, x, x, l, r);
+        fx.reset();
+        std::vector<float> z(size_t(512 * idle), 0.0f);
+        Arvo::CHostTimeInfo time;
+        time.tempo = 120.0f;
+        FxTest::runEffect(fx, z, z, l, r, 512, &time);
+        time.playing = true;
+        time.samplePosition = 0.0;
+        FxTest::runEffect(fx, x, x, idle == 3 ? outA : outB, r, 512, &time);
+    }
+    double worst = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+        worst = std::max(worst, double(std::fabs(outA[i] - outB[i])));
+    EXPECT_LT(worst, 1e-6);
+}
