@@ -1,57 +1,18 @@
 // The phaser per stereo sample at 44.1 kHz in 512-sample blocks: at its defaults (8 stages), with 24
-// stages, and with 24 stages on silence after ten minutes of silence that followed a loud burst (the
-// figure must match the one on sound: nothing denormal lingers).
+// stages, and with 24 stages and full feedback on silence after ten minutes of silence.
+#include "bench/fxcommon/EffectBench.h"
 #include "core/params/ParameterProperty.h"
 #include "effects/phaser/FXPhaser.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <vector>
-
 namespace
 {
-constexpr int kBlock = 512;
-
-void perSample(benchmark::State& state)
-{
-    state.counters["ns_per_stereo_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void Phaser(benchmark::State& state)
 {
     CFXPhaser fx;
     fx.setSampleRate(44100.0f);
-    const int mode = static_cast<int>(state.range(0));
-    if (mode > 0) fx.getParameterProperty(CFXPhaser::kStages)->setValue(12.0f);
-    std::vector<float> l(kBlock), r(kBlock), ol(kBlock), orr(kBlock);
-    for (int i = 0; i < kBlock; ++i)
-    {
-        l[size_t(i)] = 0.3f * std::sin(0.01f * float(i));
-        r[size_t(i)] = 0.3f * std::cos(0.013f * float(i));
-    }
-    float* in[2] = {l.data(), r.data()};
-    float* out[2] = {ol.data(), orr.data()};
-    Arvo::CHostTimeInfo time;
-    time.tempo = 120.0f;
-    if (mode == 2)
-    {
-        fx.getParameterProperty(CFXPhaser::kFeedback)->setValue(1.0f);
-        for (int b = 0; b < 20; ++b)
-            fx.process(in, out, time, kBlock);
-        std::fill(l.begin(), l.end(), 0.0f);
-        std::fill(r.begin(), r.end(), 0.0f);
-        for (long b = 0; b < 600L * 44100 / kBlock; ++b)
-            fx.process(in, out, time, kBlock);
-    }
-    for (auto _ : state)
-    {
-        fx.process(in, out, time, kBlock);
-        benchmark::DoNotOptimize(ol.data());
-    }
-    perSample(state);
+    if (state.range(0) > 0) fx.getParameterProperty(CFXPhaser::kStages)->setValue(12.0f);
+    if (state.range(0) == 2) fx.getParameterProperty(CFXPhaser::kFeedback)->setValue(1.0f);
+    ZhBench::runEffect(state, fx, state.range(0) == 2);
 }
 BENCHMARK(Phaser)->Arg(0)->Arg(1)->Arg(2)->ArgName("defaults_24stages_aftersilence");
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
+#include "core/params/ParameterUnitType.h"
+#include "dsp/BufferMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,28 +23,21 @@ constexpr double kInitialVoiceRate = 2.0; // Hz
 constexpr double kLongestDelaySeconds = 7 * 0.010 + 0.010 + 0.6 * 0.010;
 constexpr long kDelayGuard = 4;
 
-enum Unit
-{
-    kUnitMs = 0,
-    kUnitPercent = 1,
-    kUnitHertz = 5,
-    kUnitInteger = 13
-};
 } // namespace
 
 const Arvo::ParameterPropertySetup gChorusParams[6] = {
-    {"#FX#kPad%iFX%iChorusTime", "Chorus Time", "ChorusTime", 0.01f, 10.0f, 1.0f, 0.1f, true, 10.0f, kUnitMs,
-     CFXChorus::kTime},
-    {"#FX#kPad%iFX%iChorusStages", "Chorus Stages", "ChorusStages", 1.0f, 4.0f, 3.0f, 2.0f, true, 0.0f, kUnitInteger,
-     CFXChorus::kStages},
-    {"#FX#kPad%iFX%iChorusOffset", "Chorus Offset", "ChorusOffset", 0.01f, 10.0f, 8.0f, 3.5f, true, 0.0f, kUnitMs,
-     CFXChorus::kOffset},
-    {"#FX#kPad%iFX%iChorusVSpeed", "Chorus LFOSpeed", "ChorusLFOSpeed", 0.0001f, 10.0f, 2.5f, 2.0f, true, 10.0f,
-     kUnitHertz, CFXChorus::kSpeed},
+    {"#FX#kPad%iFX%iChorusTime", "Chorus Time", "ChorusTime", 0.01f, 10.0f, 1.0f, 0.1f, true, 10.0f,
+     Arvo::kUnitMilliseconds, CFXChorus::kTime},
+    {"#FX#kPad%iFX%iChorusStages", "Chorus Stages", "ChorusStages", 1.0f, 4.0f, 3.0f, 2.0f, true, 0.0f,
+     Arvo::kUnitInteger, CFXChorus::kStages},
+    {"#FX#kPad%iFX%iChorusOffset", "Chorus Offset", "ChorusOffset", 0.01f, 10.0f, 8.0f, 3.5f, true, 0.0f,
+     Arvo::kUnitMilliseconds, CFXChorus::kOffset},
+    {"#FX#kPad%iFX%iChorusVSpeed", "Chorus LFOSpeed", "ChorusLFOSpeed", 0.0001f, 10.0f, 2.5f, 2.0f, true,
+     10.0f, Arvo::kUnitHertz, CFXChorus::kSpeed},
     {"#FX#kPad%iFX%iChorusVDepth", "Chorus LFO Depth", "ChorusLFODepth", 0.0f, 0.6f, 0.51f, 0.3f, true, 0.0f,
-     kUnitPercent, CFXChorus::kDepth},
-    {"#FX#kPad%iFX%iChorusMix", "Chorus Mix", "ChorusMIX", 0.0f, 1.0f, 0.25f, 0.25f, true, 0.0f, kUnitPercent,
-     CFXChorus::kMix},
+     Arvo::kUnitPercent, CFXChorus::kDepth},
+    {"#FX#kPad%iFX%iChorusMix", "Chorus Mix", "ChorusMIX", 0.0f, 1.0f, 0.25f, 0.25f, true, 0.0f,
+     Arvo::kUnitPercent, CFXChorus::kMix},
 };
 
 CFXChorus::Voice::Voice() : line(std::make_unique<DSP::DELAY::CSmoothDelayMono>(kLineLength))
@@ -83,8 +78,7 @@ void CFXChorus::process(float** in, float** out, Arvo::CHostTimeInfo& time, long
             v->lfo.restartAtPosition(time.samplePosition);
     if (bypass_)
     {
-        for (int c = 0; c < 2; ++c)
-            if (in[c] != out[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
+        DSP::BufferMath::copyStereoBuffer(out, in, frames);
         return;
     }
     const int pairs = std::clamp(voicePairs, 1, kVoices / 2);

@@ -2,7 +2,9 @@
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
+#include "core/params/ParameterUnitType.h"
 #include "core/text/Format.h"
+#include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
 
 #include <algorithm>
@@ -23,16 +25,8 @@ constexpr int kSyncedValues = 30;
 constexpr float kSpreadRestart = 0.01f;
 constexpr float kPhaseRestart = 1.0f;
 
-enum Unit
-{
-    kUnitMs = 0,
-    kUnitPercent = 1,
-    kUnitGain = 3,
-    kUnitHertz = 5,
-    kUnitOnOff = 8,
-    kUnitInteger = 13,
-    kUnitDegrees = 15
-};
+// The unit type of the phase rows, whose text hook shows degrees.
+constexpr int32_t kUnitDegrees = 15;
 
 #define ZH_FLANGER_ID(suffix) "#FX#kPad%iFX%i" suffix
 
@@ -66,30 +60,30 @@ void renderFlangerSyncTimes(float value, char* text, bool)
 bAudio::String gFlangerSyncTimeStrings[30];
 
 const Arvo::ParameterPropertySetup gFlangerParams[12] = {
-    {ZH_FLANGER_ID("FlangerTime"), "Flanger Time", "Flanger Time", 0.01f, 50.0f, 2.5f, 2.5f, true, 10.0f, kUnitMs,
-     CFXFlanger::kTime},
-    {ZH_FLANGER_ID("FlangerFeedback"), "Flanger Feedback", "Flanger Feedback", -0.95f, 0.95f, 0.0f, 0.0f, true, 0.0f,
-     kUnitPercent, CFXFlanger::kFeedback},
-    {ZH_FLANGER_ID("FlangerLFOSpeed!"), "Flanger LFO Speed", "LFO Speed", 0.0001f, 10.0f, 0.2f, 0.2f, true, 10.0f,
-     kUnitHertz, CFXFlanger::kSpeed},
-    {ZH_FLANGER_ID("FlangerLFODepth!"), "Flanger LFO Depth", "LFO Depth", 0.0f, 0.96f, 0.96f, 0.96f, true, 0.0f,
-     kUnitPercent, CFXFlanger::kDepth},
-    {ZH_FLANGER_ID("FlangerSpread!"), "Flanger Stereo Sprd", "Stereo Spread", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
-     kUnitPercent, CFXFlanger::kSpread},
-    {ZH_FLANGER_ID("FlangerMIX!"), "Flanger Mix", "Flanger MIX", 0.0f, 1.0f, 0.5f, 0.5f, true, 0.0f, kUnitPercent,
-     CFXFlanger::kMix},
-    {ZH_FLANGER_ID("FlangerPhaseFB"), "Flanger PhaseFeedback", "Phase FB", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f,
-     kUnitOnOff, CFXFlanger::kPhaseFeedback},
-    {ZH_FLANGER_ID("FlangerPhaseOutput"), "Flanger Phase Output", "Phase Outout", 0.0f, 1.0f, 0.0f, 0.0f, false,
-     0.0f, kUnitOnOff, CFXFlanger::kPhaseOutput},
-    {ZH_FLANGER_ID("FlangerGain"), "Flanger Phase Output", "Output", 0.0f, 2.0f, 1.0f, 1.0f, false, 0.0f, kUnitGain,
-     CFXFlanger::kGain},
-    {ZH_FLANGER_ID("FlangerSync"), "Flanger Sync", "Sync", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, kUnitOnOff,
-     CFXFlanger::kSync},
-    {ZH_FLANGER_ID("FlangerPhase"), "Flanger Phase", "Phase", -180.0f, 180.0f, 0.0f, 0.0f, true, 0.0f, kUnitDegrees,
-     CFXFlanger::kPhase},
-    {ZH_FLANGER_ID("FlangerLFOSpeedSnc"), "Flanger LFO Speed Synced", "LFO Speed Synced", 0.0f, 29.0f, 4.0f, 4.0f,
-     true, 1.0f, kUnitInteger, CFXFlanger::kSpeedSynced},
+    {ZH_FLANGER_ID("FlangerTime"), "Flanger Time", "Flanger Time", 0.01f, 50.0f, 2.5f, 2.5f, true, 10.0f,
+     Arvo::kUnitMilliseconds, CFXFlanger::kTime},
+    {ZH_FLANGER_ID("FlangerFeedback"), "Flanger Feedback", "Flanger Feedback", -0.95f, 0.95f, 0.0f, 0.0f,
+     true, 0.0f, Arvo::kUnitPercent, CFXFlanger::kFeedback},
+    {ZH_FLANGER_ID("FlangerLFOSpeed!"), "Flanger LFO Speed", "LFO Speed", 0.0001f, 10.0f, 0.2f, 0.2f, true,
+     10.0f, Arvo::kUnitHertz, CFXFlanger::kSpeed},
+    {ZH_FLANGER_ID("FlangerLFODepth!"), "Flanger LFO Depth", "LFO Depth", 0.0f, 0.96f, 0.96f, 0.96f, true,
+     0.0f, Arvo::kUnitPercent, CFXFlanger::kDepth},
+    {ZH_FLANGER_ID("FlangerSpread!"), "Flanger Stereo Sprd", "Stereo Spread", 0.0f, 1.0f, 0.0f, 0.0f, true,
+     0.0f, Arvo::kUnitPercent, CFXFlanger::kSpread},
+    {ZH_FLANGER_ID("FlangerMIX!"), "Flanger Mix", "Flanger MIX", 0.0f, 1.0f, 0.5f, 0.5f, true, 0.0f,
+     Arvo::kUnitPercent, CFXFlanger::kMix},
+    {ZH_FLANGER_ID("FlangerPhaseFB"), "Flanger PhaseFeedback", "Phase FB", 0.0f, 1.0f, 0.0f, 0.0f, false,
+     0.0f, Arvo::kUnitOnOff, CFXFlanger::kPhaseFeedback},
+    {ZH_FLANGER_ID("FlangerPhaseOutput"), "Flanger Phase Output", "Phase Outout", 0.0f, 1.0f, 0.0f, 0.0f,
+     false, 0.0f, Arvo::kUnitOnOff, CFXFlanger::kPhaseOutput},
+    {ZH_FLANGER_ID("FlangerGain"), "Flanger Phase Output", "Output", 0.0f, 2.0f, 1.0f, 1.0f, false, 0.0f,
+     Arvo::kUnitGain, CFXFlanger::kGain},
+    {ZH_FLANGER_ID("FlangerSync"), "Flanger Sync", "Sync", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
+     Arvo::kUnitOnOff, CFXFlanger::kSync},
+    {ZH_FLANGER_ID("FlangerPhase"), "Flanger Phase", "Phase", -180.0f, 180.0f, 0.0f, 0.0f, true, 0.0f,
+     kUnitDegrees, CFXFlanger::kPhase},
+    {ZH_FLANGER_ID("FlangerLFOSpeedSnc"), "Flanger LFO Speed Synced", "LFO Speed Synced", 0.0f, 29.0f, 4.0f,
+     4.0f, true, 1.0f, Arvo::kUnitInteger, CFXFlanger::kSpeedSynced},
 };
 
 const char* CFXFlanger::CFlangerFXPPIDConverter::convertID(const char* storedId)
@@ -124,7 +118,8 @@ CFXFlanger::CFXFlanger()
     }
     attachParameterToSlot(0, 0);
     loadDefaultSettings();
-    if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kSpeedSynced)) p->setTextHook(&renderFlangerSyncTimes);
+    if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kSpeedSynced))
+        p->setTextHook(&renderFlangerSyncTimes);
 }
 
 CFXFlanger::~CFXFlanger()
@@ -137,11 +132,11 @@ void CFXFlanger::process(float** in, float** out, Arvo::CHostTimeInfo& time, lon
 {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
     if (Pavo::isUsableHostTempo(time.tempo) && time.tempo != tempo_) setTempo(time.tempo);
-    if (transportStart.update(time.playing, time.samplePosition, frames)) lfo.restartAtPosition(time.samplePosition);
+    if (transportStart.update(time.playing, time.samplePosition, frames))
+        lfo.restartAtPosition(time.samplePosition);
     if (bypass_ || !left.isValid() || !right.isValid())
     {
-        for (int c = 0; c < 2; ++c)
-            if (in[c] != out[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
+        DSP::BufferMath::copyStereoBuffer(out, in, frames);
         return;
     }
     const float wet = std::clamp(2.0f * mix, 0.0f, 1.0f);

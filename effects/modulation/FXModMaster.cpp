@@ -2,8 +2,10 @@
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
+#include "core/params/ParameterUnitType.h"
 #include "core/text/Format.h"
 #include "dsp/BeatTime.h"
+#include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
 
 #include <algorithm>
@@ -27,14 +29,6 @@ constexpr int kShapeCount = 6;
 constexpr float kRateCurve = 50.0f;
 constexpr float kRateMaximum = 100.0f;
 
-enum Unit
-{
-    kUnitPercent = 1,
-    kUnitHertz = 5,
-    kUnitOnOff = 8,
-    kUnitInteger = 13
-};
-
 // "Mod LFO Shape" to the oscillator's shapes; 3 runs the saw inverted.
 constexpr int kShapeMap[kShapeCount] = {
     DSP::Generators::CFastLFO::kSine,       DSP::Generators::CFastLFO::kTriangle,
@@ -53,12 +47,12 @@ struct SyncNote
     float multiplier;
 };
 constexpr SyncNote kSyncNoteTable[CFXModMaster::kSyncNotes] = {
-    {"4/1", 1, 1.0f},          {"3/1", 3, 3.0f},          {"2/1", 2, 2.0f},          {"1/1", 3, 1.0f},
-    {"1/2", 4, 1.0f},          {"1/4", 5, 1.0f},          {"1/8", 6, 1.0f},          {"1/16", 7, 1.0f},
-    {"4/1T", 1, 2.0f / 3.0f},  {"3/1T", 3, 2.0f},         {"2/1T", 3, 4.0f / 3.0f},  {"1/1T", 3, 2.0f / 3.0f},
-    {"1/2T", 4, 2.0f / 3.0f},  {"1/4T", 5, 2.0f / 3.0f},  {"1/8T", 6, 2.0f / 3.0f},  {"1/16T", 7, 2.0f / 3.0f},
-    {"4/1D", 1, 1.5f},         {"3/1D", 3, 4.5f},         {"2/1D", 2, 3.0f},         {"1/1D", 3, 1.5f},
-    {"1/2D", 4, 1.5f},         {"1/4D", 5, 1.5f},         {"1/8D", 6, 1.5f},         {"1/16D", 7, 1.5f},
+    {"4/1", 1, 1.0f},         {"3/1", 3, 3.0f},         {"2/1", 2, 2.0f},         {"1/1", 3, 1.0f},
+    {"1/2", 4, 1.0f},         {"1/4", 5, 1.0f},         {"1/8", 6, 1.0f},         {"1/16", 7, 1.0f},
+    {"4/1T", 1, 2.0f / 3.0f}, {"3/1T", 3, 2.0f},        {"2/1T", 3, 4.0f / 3.0f}, {"1/1T", 3, 2.0f / 3.0f},
+    {"1/2T", 4, 2.0f / 3.0f}, {"1/4T", 5, 2.0f / 3.0f}, {"1/8T", 6, 2.0f / 3.0f}, {"1/16T", 7, 2.0f / 3.0f},
+    {"4/1D", 1, 1.5f},        {"3/1D", 3, 4.5f},        {"2/1D", 2, 3.0f},        {"1/1D", 3, 1.5f},
+    {"1/2D", 4, 1.5f},        {"1/4D", 5, 1.5f},        {"1/8D", 6, 1.5f},        {"1/16D", 7, 1.5f},
 };
 
 constexpr size_t kTextRoom = 64;
@@ -76,29 +70,30 @@ const char* const shape_items[6] = {"Sine", "Tri", "RampDwn", "RampUp", "DblSine
 const char* const sync_items[2] = {"Off", "On"};
 
 const Arvo::ParameterPropertySetup kRingModParams[12] = {
-    {"#FX#kPad%iFX%iRingModFreq", "Mod Freq.", "ModFRQ", 0.0f, 1.0f, 0.1f, 0.1f, true, 0.0f, kUnitPercent,
-     CFXModMaster::kFrequency},
-    {"#FX#kPad%iFX%iRingModStrth", "Mod Strngth", "ModStr", 0.0f, 1.0f, 0.5f, 0.5f, true, 0.0f, kUnitPercent,
-     CFXModMaster::kStrength},
+    {"#FX#kPad%iFX%iRingModFreq", "Mod Freq.", "ModFRQ", 0.0f, 1.0f, 0.1f, 0.1f, true, 0.0f,
+     Arvo::kUnitPercent, CFXModMaster::kFrequency},
+    {"#FX#kPad%iFX%iRingModStrth", "Mod Strngth", "ModStr", 0.0f, 1.0f, 0.5f, 0.5f, true, 0.0f,
+     Arvo::kUnitPercent, CFXModMaster::kStrength},
     {"#FX#kPad%iFX%iRingModLFOStrth", "Mod LFO->Rate", "MLFORate", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
-     kUnitPercent, CFXModMaster::kLfoToRate},
+     Arvo::kUnitPercent, CFXModMaster::kLfoToRate},
     {"#FX#kPad%iFX%iRingLFOAmntStr", "Mod LFO->Strgth", "MLFOStr", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
-     kUnitPercent, CFXModMaster::kLfoToStrength},
-    {"#FX#kPad%iFX%iRingModMode", "Mod Mode", "ModMode", 0.0f, 3.0f, 0.0f, 0.0f, true, 0.0f, kUnitInteger,
-     CFXModMaster::kMode},
-    {"#FX#kPad%iFX%iRingModLShape", "Mod LFO Shape", "LFOShp", 0.0f, 5.0f, 0.0f, 0.0f, true, 0.0f, kUnitInteger,
-     CFXModMaster::kLfoShape},
-    {"#FX#kPad%iFX%iRingModLPhase", "Mod LFO Phase", "LFOPhs", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, kUnitPercent,
-     CFXModMaster::kLfoPhase},
+     Arvo::kUnitPercent, CFXModMaster::kLfoToStrength},
+    {"#FX#kPad%iFX%iRingModMode", "Mod Mode", "ModMode", 0.0f, 3.0f, 0.0f, 0.0f, true, 0.0f,
+     Arvo::kUnitInteger, CFXModMaster::kMode},
+    {"#FX#kPad%iFX%iRingModLShape", "Mod LFO Shape", "LFOShp", 0.0f, 5.0f, 0.0f, 0.0f, true, 0.0f,
+     Arvo::kUnitInteger, CFXModMaster::kLfoShape},
+    {"#FX#kPad%iFX%iRingModLPhase", "Mod LFO Phase", "LFOPhs", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
+     Arvo::kUnitPercent, CFXModMaster::kLfoPhase},
     {"#FX#kPad%iFX%iRingModLRate", "Mod LFO Rate", "LFORte", 0.0f, kRateMaximum, 3.0f, 3.0f, true, kRateCurve,
-     kUnitHertz, CFXModMaster::kLfoRate},
-    {"#FX#kPad%iFX%iRingModLSync", "Mod LFO Sync", "LFOSnc", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, kUnitOnOff,
-     CFXModMaster::kLfoSync},
-    {"#FX#kPad%iFX%iRingModLRtgr", "Mod LFO Rtgr", "LFORtg", 0.0f, 2.0f, 0.0f, 0.0f, false, 0.0f, kUnitInteger,
-     CFXModMaster::kLfoRetrigger},
-    {"#FX#kPad%iFX%iRingModMix", "Mix", "Mix", 0.0f, 1.0f, 1.0f, 1.0f, true, 0.0f, kUnitPercent, CFXModMaster::kMix},
+     Arvo::kUnitHertz, CFXModMaster::kLfoRate},
+    {"#FX#kPad%iFX%iRingModLSync", "Mod LFO Sync", "LFOSnc", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f,
+     Arvo::kUnitOnOff, CFXModMaster::kLfoSync},
+    {"#FX#kPad%iFX%iRingModLRtgr", "Mod LFO Rtgr", "LFORtg", 0.0f, 2.0f, 0.0f, 0.0f, false, 0.0f,
+     Arvo::kUnitInteger, CFXModMaster::kLfoRetrigger},
+    {"#FX#kPad%iFX%iRingModMix", "Mix", "Mix", 0.0f, 1.0f, 1.0f, 1.0f, true, 0.0f, Arvo::kUnitPercent,
+     CFXModMaster::kMix},
     {"#FX#kPad%iFX%iRingModLOffset", "Mod LFO Offset", "LFOOfst", -1.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
-     kUnitPercent, CFXModMaster::kLfoOffset},
+     Arvo::kUnitPercent, CFXModMaster::kLfoOffset},
 };
 
 void renderLFOShapeText_with_ramp(float value, char* text, bool)
@@ -179,8 +174,8 @@ void CFXModMaster::updateBarGrid(const Arvo::CHostTimeInfo& time)
     if (!syncedBefore) retriggerCountdown = -1;
     syncedBefore = true;
     const SyncNote& note = kSyncNoteTable[syncIndex(rate)];
-    const long period =
-        static_cast<long>(DSP::Math::getBeatTime_samples(tempo_, note.beatType, sampleRate_) * note.multiplier);
+    const long period = static_cast<long>(DSP::Math::getBeatTime_samples(tempo_, note.beatType, sampleRate_) *
+                                          note.multiplier);
     // No tempo leaves no grid to follow.
     if (period < 1) return;
     const double position = time.samplePosition;
@@ -198,8 +193,7 @@ void CFXModMaster::process(float** in, float** out, Arvo::CHostTimeInfo& time, l
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
     if (bypass_)
     {
-        for (int c = 0; c < 2; ++c)
-            if (in[c] != out[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
+        DSP::BufferMath::copyStereoBuffer(out, in, frames);
         return;
     }
     // A host without a usable tempo keeps the last real one.

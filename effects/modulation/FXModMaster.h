@@ -60,8 +60,8 @@ public:
     // The sync note of a "Mod LFO Rate" value: 23 times the knob position of its curve-50 row.
     static int syncIndex(float rate);
     // "Mod LFO Rate" value text: Hz while free, the note while synced; data is the sync property.
-    static void render_sync_speed(const Arvo::ParameterProperty* property, char* text, bool appendUnit, void* data,
-                                  float value);
+    static void render_sync_speed(const Arvo::ParameterProperty* property, char* text, bool appendUnit,
+                                  void* data, float value);
 
     // Main thread.
     CFXModMaster();

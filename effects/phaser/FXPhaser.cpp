@@ -2,6 +2,8 @@
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
+#include "core/params/ParameterUnitType.h"
+#include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
 
 #include <algorithm>
@@ -28,44 +30,37 @@ constexpr int kSyncedValues = 30;
 constexpr float kSpreadRealign = 0.01f;
 constexpr float kPhaseRealign = 1.0f;
 
-enum Unit
-{
-    kUnitPercent = 1,
-    kUnitGain = 3,
-    kUnitHertz = 5,
-    kUnitOnOff = 8,
-    kUnitInteger = 13,
-    kUnitDegrees = 15
-};
+// The unit type of the phase rows, whose text hook shows degrees.
+constexpr int32_t kUnitDegrees = 15;
 } // namespace
 
 const Arvo::ParameterPropertySetup gPhaserParams[13] = {
-    {"#FX#kPad%iFX%iPhaserSpeed", "Phaser Time", "PhaserTime", 0.01f, 10.0f, 0.2f, 0.2f, true, 10.0f, kUnitHertz,
-     CFXPhaser::kTime},
-    {"#FX#kPad%iFX%iPhaserDepth", "Phaser Depth", "PhaserDepth", 0.0f, 1.0f, 3.0f, 2.0f, true, 0.0f, kUnitPercent,
-     CFXPhaser::kDepth},
+    {"#FX#kPad%iFX%iPhaserSpeed", "Phaser Time", "PhaserTime", 0.01f, 10.0f, 0.2f, 0.2f, true, 10.0f,
+     Arvo::kUnitHertz, CFXPhaser::kTime},
+    {"#FX#kPad%iFX%iPhaserDepth", "Phaser Depth", "PhaserDepth", 0.0f, 1.0f, 3.0f, 2.0f, true, 0.0f,
+     Arvo::kUnitPercent, CFXPhaser::kDepth},
     {"#FX#kPad%iFX%iPhaserStages", "Phaser Stages", "PhaserMStg", 1.0f, 12.0f, 4.0f, 4.0f, true, 0.0f,
-     kUnitInteger, CFXPhaser::kStages},
+     Arvo::kUnitInteger, CFXPhaser::kStages},
     {"#FX#kPad%iFX%iPhaserSpread", "Phaser Spread", "PhaserSprd", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
-     kUnitPercent, CFXPhaser::kSpread},
+     Arvo::kUnitPercent, CFXPhaser::kSpread},
     {"#FX#kPad%iFX%iPhaserFeedback", "Phaser Feedback", "PhaserFB", -1.0f, 1.0f, 0.25f, 0.25f, true, 0.0f,
-     kUnitPercent, CFXPhaser::kFeedback},
-    {"#FX#kPad%iFX%iPhaserMix", "Phaser Mix", "PhaserMIX", 0.0f, 1.0f, 0.5f, 0.5f, true, 0.0f, kUnitPercent,
-     CFXPhaser::kMix},
-    {"#FX#kPad%iFX%iPhaserMin", "PhaserMin", "PhaserMin", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, kUnitPercent,
-     CFXPhaser::kMin},
-    {"#FX#kPad%iFX%iPhaserMax", "PhaserMax", "PhaserMax", 0.0f, 1.0f, 0.9f, 0.9f, true, 0.0f, kUnitPercent,
-     CFXPhaser::kMax},
-    {"#FX#kPad%iFX%iPhaserGain", "Phaser Gain", "PhaserGn", 0.0f, 2.0f, 1.0f, 1.0f, false, 0.0f, kUnitGain,
-     CFXPhaser::kGain},
+     Arvo::kUnitPercent, CFXPhaser::kFeedback},
+    {"#FX#kPad%iFX%iPhaserMix", "Phaser Mix", "PhaserMIX", 0.0f, 1.0f, 0.5f, 0.5f, true, 0.0f,
+     Arvo::kUnitPercent, CFXPhaser::kMix},
+    {"#FX#kPad%iFX%iPhaserMin", "PhaserMin", "PhaserMin", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
+     Arvo::kUnitPercent, CFXPhaser::kMin},
+    {"#FX#kPad%iFX%iPhaserMax", "PhaserMax", "PhaserMax", 0.0f, 1.0f, 0.9f, 0.9f, true, 0.0f,
+     Arvo::kUnitPercent, CFXPhaser::kMax},
+    {"#FX#kPad%iFX%iPhaserGain", "Phaser Gain", "PhaserGn", 0.0f, 2.0f, 1.0f, 1.0f, false, 0.0f,
+     Arvo::kUnitGain, CFXPhaser::kGain},
     {"#FX#kPad%iFX%iPhaserOffset", "Phaser Offset", "PhaserOfst", -1.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
-     kUnitPercent, CFXPhaser::kOffset},
-    {"#FX#kPad%iFX%iPhaserSync", "Phaser Sync", "PhaserSync", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f, kUnitOnOff,
-     CFXPhaser::kSync},
+     Arvo::kUnitPercent, CFXPhaser::kOffset},
+    {"#FX#kPad%iFX%iPhaserSync", "Phaser Sync", "PhaserSync", 0.0f, 1.0f, 0.0f, 0.0f, true, 0.0f,
+     Arvo::kUnitOnOff, CFXPhaser::kSync},
     {"#FX#kPad%iFX%iPhaserPhase", "Phaser Phase", "PhaserPhase", -180.0f, 180.0f, 0.0f, 0.0f, true, 0.0f,
      kUnitDegrees, CFXPhaser::kPhase},
-    {"#FX#kPad%iFX%iPhaserSpeedSnc", "Phaser Time Synced", "PhaserTime S", 0.0f, 29.0f, 4.0f, 4.0f, true, 1.0f,
-     kUnitInteger, CFXPhaser::kTimeSynced},
+    {"#FX#kPad%iFX%iPhaserSpeedSnc", "Phaser Time Synced", "PhaserTime S", 0.0f, 29.0f, 4.0f, 4.0f, true,
+     1.0f, Arvo::kUnitInteger, CFXPhaser::kTimeSynced},
 };
 
 CFXPhaser::CFXPhaser_AP::CFXPhaser_AP()
@@ -112,7 +107,8 @@ CFXPhaser::CFXPhaser()
     tailLength_ = kTailSamples;
     attachParameterToSlot(0, 0);
     loadDefaultSettings();
-    if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kTimeSynced)) p->setTextHook(&renderSyncTimes);
+    if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kTimeSynced))
+        p->setTextHook(&renderSyncTimes);
 }
 
 CFXPhaser::~CFXPhaser()
@@ -133,7 +129,8 @@ void CFXPhaser::process(float** in, float** out, Arvo::CHostTimeInfo& time, long
     if (synced)
     {
         period = Pavo::getBeatTime_samples(tempo_, syncedIndex, sampleRate_);
-        const double position = time.samplePosition >= 0.0 && time.samplePosition < 9.0e18 ? time.samplePosition : 0.0;
+        const double position =
+            time.samplePosition >= 0.0 && time.samplePosition < 9.0e18 ? time.samplePosition : 0.0;
         samplesToBoundary = period - static_cast<long>(static_cast<int64_t>(position) % period);
     }
     else
@@ -147,8 +144,7 @@ void CFXPhaser::process(float** in, float** out, Arvo::CHostTimeInfo& time, long
     }
     if (bypass_)
     {
-        for (int c = 0; c < 2; ++c)
-            if (in[c] != out[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
+        DSP::BufferMath::copyStereoBuffer(out, in, frames);
         return;
     }
 
@@ -277,8 +273,7 @@ void CFXPhaser::parameterChanged(Arvo::ParameterProperty* property)
         channel1.depth = channel2.depth = kDepthScale * v;
         break;
     case kStages:
-        channel1.stages = channel2.stages =
-            std::clamp(2 * static_cast<int>(v), 2, CFXPhaser_AP::kMaxStages);
+        channel1.stages = channel2.stages = std::clamp(2 * static_cast<int>(v), 2, CFXPhaser_AP::kMaxStages);
         break;
     case kSpread:
         if (v < kSpreadRealign) clearChannels();

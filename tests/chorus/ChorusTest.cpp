@@ -6,6 +6,7 @@
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
 #include "tests/fxcommon/EffectRun.h"
+#include "tests/ipp/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,8 @@
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-chorus-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+// No default preset of the user's reaches these effects.
+ZhTest::TempHome gHome;
 
 using C = CFXChorus;
 
@@ -55,7 +48,7 @@ TEST(Chorus, HooksTableAndTargets)
     EXPECT_EQ(fx.getModValuePRT(6), nullptr);
     // Defaults: 0.1 ms, two pairs, 3.5 ms offsets, 2 Hz, depth 0.3, mix 0.25.
     EXPECT_EQ(fx.getVoicePairs(), 2);
-    EXPECT_FLOAT_EQ(fx.voice(0).timeTarget, 4.0f); // int(4.41)
+    EXPECT_FLOAT_EQ(fx.voice(0).timeTarget, 4.0f);     // int(4.41)
     EXPECT_FLOAT_EQ(fx.voice(3).offsetTarget, 463.0f); // int(3 x 154.35)
     EXPECT_NEAR(fx.voice(5).lfo.getFrequency(), 2.0, 1e-7);
     EXPECT_FLOAT_EQ(fx.voice(7).depthTarget, 0.3f);
@@ -120,8 +113,8 @@ TEST(Chorus, VoicesMatchTheSimulation)
             const size_t n = 6000;
             std::vector<float> inL = FxTest::noise(n, seed), inR = FxTest::noise(n, seed + 1), outL, outR;
             line << " pairs=" << fx.getVoicePairs() << " speed=" << fx.voice(0).lfo.getFrequency()
-                 << " tt=" << fx.voice(0).timeTarget << " dt=" << fx.voice(0).depthTarget
-                 << " mixt=" << c.mix << " ot=";
+                 << " tt=" << fx.voice(0).timeTarget << " dt=" << fx.voice(0).depthTarget << " mixt=" << c.mix
+                 << " ot=";
             for (int v = 0; v < C::kVoices; ++v)
                 line << (v ? "," : "") << fx.voice(v).offsetTarget;
             FxTest::runEffect(fx, inL, inR, outL, outR, 400);
@@ -163,16 +156,7 @@ TEST(Chorus, StagesMixAndEdges)
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ(l[i], x[i]) << i;
 
-    Arvo::CHostTimeInfo time;
-    float a[1] = {7.0f}, b[1] = {8.0f}, c[1] = {-1.0f}, d[1] = {-1.0f};
-    float* in[2] = {a, b};
-    float* out[2] = {c, d};
-    fx.process(in, out, time, 0);
-    EXPECT_EQ(c[0], -1.0f);
-    fx.setBypass(true);
-    fx.process(in, out, time, 1);
-    EXPECT_EQ(d[0], 8.0f);
-    fx.setBypass(false);
+    FxTest::expectEdgesAndNoAllocation(fx);
 
     set(fx, C::kMix, 0.7f);
     set(fx, C::kDepth, 0.6f);
@@ -183,18 +167,4 @@ TEST(Chorus, StagesMixAndEdges)
     std::vector<float> silence(size_t(0.5f * fx.getSampleRate()), 0.0f);
     FxTest::runEffect(fx, silence, silence, l, r);
     EXPECT_FALSE(fx.isActive());
-
-    std::vector<float> io = FxTest::noise(2048, 9);
-    float* inout[2] = {io.data(), io.data()};
-    ZhTest::AllocationWatch watch;
-    fx.process(inout, inout, time, 2048);
-    for (int row = 0; row < C::kNumRows; ++row)
-    {
-        Arvo::ParameterProperty* p = fx.getParameterProperty(row);
-        p->setValue(p->getMax());
-        fx.process(inout, inout, time, 256);
-        p->setValue(p->getMin());
-    }
-    fx.process(inout, inout, time, 2048);
-    EXPECT_EQ(watch.count(), 0);
 }

@@ -9,6 +9,7 @@
 #include "tests/dsp/PyCheck.h"
 #include "tests/fxcommon/EffectRun.h"
 #include "tests/fxcommon/FxTestSupport.h"
+#include "tests/ipp/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,8 @@
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-flanger-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+// No default preset of the user's reaches these effects.
+ZhTest::TempHome gHome;
 
 using F = CFXFlanger;
 
@@ -123,8 +116,9 @@ TEST(Flanger, ModulatedLinesMatchTheSimulation)
             line << " rate=" << rate << " time=" << value(fx, F::kTime) << " fb=" << fx.getFeedback()
                  << " depth=" << fx.getDepth() << " speed=" << fx.getLFO().getFrequency() << " q=" << q
                  << " spread=" << fx.getSpread() << " mix=" << fx.getMix() << " gain=" << fx.getGain()
-                 << " pfb=" << fx.getPhaseFeedback() << " pout=" << fx.getPhaseOutput() << " inL=" << py.put(inL)
-                 << " inR=" << py.put(inR) << " outL=" << py.put(outL) << " outR=" << py.put(outR);
+                 << " pfb=" << fx.getPhaseFeedback() << " pout=" << fx.getPhaseOutput()
+                 << " inL=" << py.put(inL) << " inR=" << py.put(inR) << " outL=" << py.put(outL)
+                 << " outR=" << py.put(outR);
         };
         line << "case " << c.name;
         segment(c.rate, 31);
@@ -247,34 +241,12 @@ TEST(Flanger, EdgesSilenceNaNAndNoAllocation)
 {
     CFXFlanger fx;
     Arvo::CHostTimeInfo time;
-    float a[1] = {7.0f}, b[1] = {8.0f}, c[1] = {-1.0f}, d[1] = {-1.0f};
-    float* in[2] = {a, b};
-    float* out[2] = {c, d};
-    fx.process(in, out, time, 0);
-    EXPECT_EQ(c[0], -1.0f);
-    fx.setBypass(true);
-    fx.process(in, out, time, 1);
-    EXPECT_EQ(c[0], 7.0f);
-    fx.setBypass(false);
+    time.tempo = 133.0f;
+    FxTest::expectEdgesAndNoAllocation(fx, time);
 
     set(fx, F::kFeedback, 0.95f);
     set(fx, F::kSpread, 1.0f);
     set(fx, F::kSpeed, 10.0f);
     FxTest::expectSilenceAndNaNRecovery(fx, 60.0f);
     EXPECT_TRUE(fx.isActive()); // the loop's floor keeps a tail above nothing
-
-    std::vector<float> io = FxTest::noise(2048, 9);
-    float* inout[2] = {io.data(), io.data()};
-    time.tempo = 133.0f;
-    ZhTest::AllocationWatch watch;
-    fx.process(inout, inout, time, 2048);
-    for (int row = 0; row < F::kNumRows; ++row)
-    {
-        Arvo::ParameterProperty* p = fx.getParameterProperty(row);
-        p->setValue(p->getMax());
-        fx.process(inout, inout, time, 256);
-        p->setValue(p->getMin());
-    }
-    fx.process(inout, inout, time, 2048);
-    EXPECT_EQ(watch.count(), 0);
 }

@@ -3,8 +3,10 @@
 // blocks, and the checks every modulated effect must pass (no subnormal left after a long silence, a
 // non-finite input flushed out).
 
+#include "core/params/ParameterProperty.h"
 #include "core/plugin/AudioBus.h"
 #include "core/plugin/InsertFX.h"
+#include "tests/dsp/NoAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -80,5 +82,39 @@ inline void expectSilenceAndNaNRecovery(CInsertFX& fx, float seconds)
     std::vector<float> tail = noise(4096, 6);
     runEffect(fx, tail, tail, outL, outR);
     EXPECT_TRUE(allFinite(outL) && allFinite(outR));
+}
+// Zero frames change nothing; bypass passes the input; processing in place, with every parameter
+// moved to its ends between blocks as the audio thread would (and back to its default), allocates
+// nothing.
+inline void expectEdgesAndNoAllocation(CInsertFX& fx, Arvo::CHostTimeInfo time = {})
+{
+    float a[1] = {7.0f}, b[1] = {8.0f}, c[1] = {-1.0f}, d[1] = {-1.0f};
+    float* in[2] = {a, b};
+    float* out[2] = {c, d};
+    fx.process(in, out, time, 0);
+    EXPECT_EQ(c[0], -1.0f);
+    const bool bypassed = fx.getBypass();
+    fx.setBypass(true);
+    fx.process(in, out, time, 1);
+    EXPECT_EQ(c[0], 7.0f);
+    EXPECT_EQ(d[0], 8.0f);
+    fx.setBypass(bypassed);
+
+    std::vector<float> io = noise(2048, 9);
+    float* inout[2] = {io.data(), io.data()};
+    ZhTest::AllocationWatch watch;
+    fx.process(inout, inout, time, 2048);
+    for (int row = 0; row < fx.getParameterCount(); ++row)
+    {
+        Arvo::ParameterProperty* p = fx.getParameterProperty(row);
+        p->setValue(p->getMax());
+        fx.process(inout, inout, time, 256);
+        p->setValue(p->getMin());
+        fx.process(inout, inout, time, 256);
+        p->setValueToDefault();
+    }
+    fx.processMidiNoteEvent(true, 60, 1.0f, 5);
+    fx.process(inout, inout, time, 2048);
+    EXPECT_EQ(watch.count(), 0);
 }
 } // namespace FxTest

@@ -167,7 +167,9 @@ TEST(VibratoStereo, StepsMatchTheModel)
     {
         const char* mode;
         float rate, speed, depth;
-    } cases[] = {{"smooth", 44100, 5.0f, 0.6f}, {"nasty", 48000, 3.0f, 0.8f}, {"nasty", 96000, 9000.0f, 0.4f},
+    } cases[] = {{"smooth", 44100, 5.0f, 0.6f},
+                 {"nasty", 48000, 3.0f, 0.8f},
+                 {"nasty", 96000, 9000.0f, 0.4f},
                  {"smooth", 96000, 0.01f, 1.0f}};
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(-0.5f, 0.5f);
@@ -195,9 +197,9 @@ TEST(VibratoStereo, StepsMatchTheModel)
         const std::string dir = FxTest::makeTempDir("vibstereo");
         ASSERT_TRUE(FxTest::writeDoubles(dir + "/inL", inL) && FxTest::writeDoubles(dir + "/inR", inR) &&
                     FxTest::writeDoubles(dir + "/outL", outL) && FxTest::writeDoubles(dir + "/outR", outR));
-        EXPECT_TRUE(FxTest::runPython(std::string(ZH_TEST_DIR) + "/vibrato_stereo_model.py",
-                                      {c.mode, std::to_string(c.rate), std::to_string(c.speed),
-                                       std::to_string(c.depth), dir}))
+        EXPECT_TRUE(FxTest::runPython(
+            std::string(ZH_TEST_DIR) + "/vibrato_stereo_model.py",
+            {c.mode, std::to_string(c.rate), std::to_string(c.speed), std::to_string(c.depth), dir}))
             << c.mode << " " << c.rate;
     }
     // With no modulation both channels come out by the same delay; a non-finite input is dropped.

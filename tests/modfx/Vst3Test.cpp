@@ -157,7 +157,8 @@ TEST(ModulationVst3, EveryBundleProcessesSavesAndRestores)
         float* zin[2] = {z.data(), z.data()};
         float* zout[2] = {zo.data(), zo.data()};
         ASSERT_EQ(a.plugin.processStereo(zin, zout, 512, &set), kResultOk);
-        EXPECT_EQ(a.plugin.valueText(param, a.plugin.controller->getParamNormalized(param)).rfind(c.typed, 0), 0u)
+        EXPECT_EQ(a.plugin.valueText(param, a.plugin.controller->getParamNormalized(param)).rfind(c.typed, 0),
+                  0u)
             << a.plugin.valueText(param, a.plugin.controller->getParamNormalized(param));
 
         MemoryStream saved;

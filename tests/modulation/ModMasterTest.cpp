@@ -8,6 +8,7 @@
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
 #include "tests/fxcommon/EffectRun.h"
+#include "tests/ipp/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,8 @@
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-modmaster-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+// No default preset of the user's reaches these effects.
+ZhTest::TempHome gHome;
 
 using M = CFXModMaster;
 
@@ -103,10 +96,12 @@ TEST(ModMaster, ModesMatchTheSimulation)
         float rate, freq, strength, l2r, l2s, phase, lrate, offset, mix, newRate;
     } cases[] = {
         {"ring_swept", "ring", M::kRingMod, 44100, 0.3f, 0.9f, 0.4f, 0.1f, 0.0f, 2.0f, 0.0f, 1.0f, 0},
-        {"ring_rate_change", "ring", M::kRingMod, 48000, 0.5f, 0.6f, 0.0f, 0.3f, 0.25f, 5.0f, 0.5f, 0.7f, 96000},
+        {"ring_rate_change", "ring", M::kRingMod, 48000, 0.5f, 0.6f, 0.0f, 0.3f, 0.25f, 5.0f, 0.5f, 0.7f,
+         96000},
         {"pan", "pan", M::kAutoPan, 44100, 0.6f, 0.8f, 0.2f, 0.2f, 0.1f, 3.0f, -0.4f, 0.9f, 0},
         {"freqmod", "fm", M::kFreqMod, 48000, 0.08f, 0.5f, 0.02f, 0.3f, 0.0f, 4.0f, 0.2f, 1.0f, 0},
-        {"freqmod_rate_change", "fm", M::kFreqMod, 44100, 0.1f, 0.4f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.8f, 96000},
+        {"freqmod_rate_change", "fm", M::kFreqMod, 44100, 0.1f, 0.4f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.8f,
+         96000},
         {"nasty", "nasty", M::kFreqModNasty, 96000, 0.05f, 0.7f, 0.03f, 0.0f, 0.0f, 6.0f, 0.0f, 1.0f, 0},
     };
     ZhTest::PyCheck py;
@@ -132,10 +127,11 @@ TEST(ModMaster, ModesMatchTheSimulation)
         {
             const size_t n = 6000;
             std::vector<float> inL = FxTest::noise(n, seed), inR = FxTest::noise(n, seed + 1), outL, outR;
-            line << " rate=" << rate << " block=441 freq=" << value(fx, M::kFrequency) << " str=" << value(fx, M::kStrength)
-                 << " l2r=" << value(fx, M::kLfoToRate) << " l2s=" << value(fx, M::kLfoToStrength)
-                 << " q=" << fx.getModLFO().getStartPhase() << " lrate=" << fx.getModLFO().getFrequency()
-                 << " scale=" << 1.0f - std::fabs(t) << " offset=" << 0.5f * t << " mix=" << value(fx, M::kMix)
+            line << " rate=" << rate << " block=441 freq=" << value(fx, M::kFrequency)
+                 << " str=" << value(fx, M::kStrength) << " l2r=" << value(fx, M::kLfoToRate)
+                 << " l2s=" << value(fx, M::kLfoToStrength) << " q=" << fx.getModLFO().getStartPhase()
+                 << " lrate=" << fx.getModLFO().getFrequency() << " scale=" << 1.0f - std::fabs(t)
+                 << " offset=" << 0.5f * t << " mix=" << value(fx, M::kMix)
                  << " ringdepth=" << fx.getRingMod().getDepth() << " ringgate=" << fx.getRingMod().getGate();
             FxTest::runEffect(fx, inL, inR, outL, outR, 441);
             line << " inL=" << py.put(inL) << " inR=" << py.put(inR) << " outL=" << py.put(outL)
@@ -162,7 +158,8 @@ TEST(ModMaster, SyncedRatesAndTheBarGrid)
         float rate, bpm, fs;
         int index;
         double beats;
-    } cases[] = {{100.0f, 120, 44100, 23, 0.375}, {0.0f, 90, 48000, 0, 16.0}, {2.0f, 140, 96000, 11, 8.0 / 3.0}};
+    } cases[] = {
+        {100.0f, 120, 44100, 23, 0.375}, {0.0f, 90, 48000, 0, 16.0}, {2.0f, 140, 96000, 11, 8.0 / 3.0}};
     for (const auto& c : cases)
     {
         CFXModMaster fx;
@@ -264,15 +261,9 @@ TEST(ModMaster, GatesShapesMixAndEdges)
 
     CFXModMaster fx;
     Arvo::CHostTimeInfo time;
-    float p[1] = {7.0f}, q[1] = {8.0f}, c[1] = {-1.0f}, d[1] = {-1.0f};
-    float* in[2] = {p, q};
-    float* out[2] = {c, d};
-    fx.process(in, out, time, 0);
-    EXPECT_EQ(c[0], -1.0f);
-    fx.setBypass(true);
-    fx.process(in, out, time, 1);
-    EXPECT_EQ(c[0], 7.0f);
-    fx.setBypass(false);
+    time.tempo = 133.0f;
+    time.playing = true;
+    FxTest::expectEdgesAndNoAllocation(fx, time);
 
     for (int mode = 0; mode < 4; ++mode)
     {
@@ -281,21 +272,4 @@ TEST(ModMaster, GatesShapesMixAndEdges)
         set(fx, M::kLfoToRate, 0.5f);
         FxTest::expectSilenceAndNaNRecovery(fx, 15.0f);
     }
-
-    std::vector<float> io = FxTest::noise(2048, 9);
-    float* inout[2] = {io.data(), io.data()};
-    time.tempo = 133.0f;
-    time.playing = true;
-    ZhTest::AllocationWatch watch;
-    fx.process(inout, inout, time, 2048);
-    for (int row = 0; row < M::kNumRows; ++row)
-    {
-        Arvo::ParameterProperty* prop = fx.getParameterProperty(row);
-        prop->setValue(prop->getMax());
-        fx.process(inout, inout, time, 256);
-        prop->setValue(prop->getMin());
-    }
-    fx.processMidiNoteEvent(true, 1, 1.0f, 5);
-    fx.process(inout, inout, time, 2048);
-    EXPECT_EQ(watch.count(), 0);
 }

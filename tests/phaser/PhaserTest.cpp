@@ -3,13 +3,14 @@
 // rates, start phases, state restore and the edges.
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
-#include "core/params/PropertyManager.h"
 #include "core/params/ParameterText.h"
+#include "core/params/PropertyManager.h"
 #include "core/plugin/BundleHooks.h"
 #include "effects/phaser/FXPhaser.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
 #include "tests/fxcommon/EffectRun.h"
+#include "tests/ipp/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,8 @@
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-phaser-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+// No default preset of the user's reaches these effects.
+ZhTest::TempHome gHome;
 
 using P = CFXPhaser;
 
@@ -127,8 +120,9 @@ TEST(Phaser, FrozenSweepMatchesTheChainsTransferFunction)
         std::ostringstream line;
         line.precision(9);
         line << "frozen " << c.name << " a=" << value(fx, P::kMin) << " stages=" << fx.channel(0).stages
-             << " fb=" << fx.channel(0).feedback << " mix=" << value(fx, P::kMix) << " gain=" << value(fx, P::kGain)
-             << " x=" << py.put(x) << " y=" << py.put(yL) << " h=" << py.put(yR);
+             << " fb=" << fx.channel(0).feedback << " mix=" << value(fx, P::kMix)
+             << " gain=" << value(fx, P::kGain) << " x=" << py.put(x) << " y=" << py.put(yL)
+             << " h=" << py.put(yR);
         py.line(line.str());
     }
     std::string output;
@@ -179,8 +173,9 @@ TEST(Phaser, SweptChainMatchesTheModel)
             line << " rate=" << rate << " speed=" << fx.channel(0).rate << " depth=" << fx.channel(0).depth
                  << " stages=" << fx.channel(0).stages << " q1=" << fx.channel(0).startPhase
                  << " q2=" << fx.channel(1).startPhase << " fb=" << fx.channel(0).feedback
-                 << " mix=" << value(fx, P::kMix) << " lo=" << fx.channel(0).minimum << " hi=" << fx.channel(0).maximum
-                 << " offset=" << fx.channel(0).offset << " amount=" << fx.channel(0).lfoAmount << " gain=0.8"
+                 << " mix=" << value(fx, P::kMix) << " lo=" << fx.channel(0).minimum
+                 << " hi=" << fx.channel(0).maximum << " offset=" << fx.channel(0).offset
+                 << " amount=" << fx.channel(0).lfoAmount << " gain=0.8"
                  << " inL=" << py.put(inL) << " inR=" << py.put(inR) << " outL=" << py.put(outL)
                  << " outR=" << py.put(outR);
         };
@@ -337,17 +332,10 @@ TEST(Phaser, EdgesSilenceNaNAndNoAllocation)
 {
     CFXPhaser fx;
     Arvo::CHostTimeInfo time;
-    float a[1] = {7.0f}, b[1] = {8.0f}, c[1] = {-1.0f}, d[1] = {-1.0f};
-    float* in[2] = {a, b};
-    float* out[2] = {c, d};
-    fx.process(in, out, time, 0);
-    EXPECT_EQ(c[0], -1.0f);
-    fx.setBypass(true);
-    fx.process(in, out, time, 1);
-    EXPECT_EQ(c[0], 7.0f);
-    EXPECT_EQ(d[0], 8.0f);
-    fx.setBypass(false);
-    EXPECT_FALSE(fx.isActive()); // reset by the bypass: inactive until it sounds
+    time.tempo = 97.0f;
+    FxTest::expectEdgesAndNoAllocation(fx, time);
+    fx.reset();
+    EXPECT_FALSE(fx.isActive()); // after a reset, inactive until it sounds
     std::vector<float> x = FxTest::noise(256, 4), l, r;
     FxTest::runEffect(fx, x, x, l, r);
     EXPECT_TRUE(fx.isActive());
@@ -356,21 +344,6 @@ TEST(Phaser, EdgesSilenceNaNAndNoAllocation)
     set(fx, P::kFeedback, 1.0f);
     set(fx, P::kMix, 1.0f);
     FxTest::expectSilenceAndNaNRecovery(fx, 60.0f);
-
-    // Processing in place, and parameter changes as the audio thread would make them.
-    std::vector<float> io = FxTest::noise(2048, 9);
-    float* inout[2] = {io.data(), io.data()};
-    time.tempo = 97.0f;
-    ZhTest::AllocationWatch watch;
-    fx.process(inout, inout, time, 2048);
-    for (int row = 0; row < P::kNumRows; ++row)
-    {
-        Arvo::ParameterProperty* p = fx.getParameterProperty(row);
-        p->setValue(p->getMax());
-        p->setValue(p->getMin());
-    }
-    fx.process(inout, inout, time, 2048);
-    EXPECT_EQ(watch.count(), 0);
 }
 
 TEST(Phaser, PlaybackRestartsTheSweep)
