@@ -12,6 +12,9 @@ import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fxcommon"))
+from segments import split_segments  # noqa: E402
+
 f = np.float32
 CAP = 19200
 
@@ -23,13 +26,7 @@ def main(folder):
         parts = text.split()
         if not parts:
             continue
-        name, segments, current = parts[1], [], None
-        for p in parts[2:]:
-            k, v = p.split("=", 1)
-            if k == "rate":
-                current = {}
-                segments.append(current)
-            current[k] = v
+        name, segments = parts[1], split_segments(parts[2:])
         lines = np.zeros((8, CAP + 2))
         widx = [0] * 8
         first = segments[0]

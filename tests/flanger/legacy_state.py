@@ -7,6 +7,7 @@ Old ids: "FlangerSpread" held the mix, "FlangerMIX" the LFO speed, "FlangerLFOSp
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "params"))
 import ppch_reference  # noqa: E402
 

@@ -11,6 +11,9 @@ import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fxcommon"))
+from segments import split_segments  # noqa: E402
+
 f = np.float32
 CHUNK = 44
 
@@ -148,13 +151,7 @@ def main(folder):
         if not parts:
             continue
         name, mode = parts[1], parts[2].split("=", 1)[1]
-        segments, current = [], None
-        for p in parts[3:]:
-            k, v = p.split("=", 1)
-            if k == "rate":
-                current = {}
-                segments.append(current)
-            current[k] = v
+        segments = split_segments(parts[3:])
         vib = Vibrato()
         first = segments[0]
         state = {"ring_depth": float(first.get("ringdepth", 0)), "ring_gate": float(first.get("ringgate", 1)),

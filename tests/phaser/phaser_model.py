@@ -13,6 +13,9 @@ import sys
 import numpy as np
 from scipy import signal
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fxcommon"))
+from segments import split_segments  # noqa: E402
+
 
 def chain_transfer(a, stages, fb, mix, gain):
     # One stage: w = x + a s, y = s - a w, s <- w   =>   Y/X = (z^-1 - a) / (1 - a z^-1).
@@ -95,14 +98,7 @@ def main(folder):
             if not ok:
                 bad += 1
         else:
-            # Segments start at each "rate=" key.
-            segments, current = [], None
-            for p in parts[2:]:
-                k, v = p.split("=", 1)
-                if k == "rate":
-                    current = {}
-                    segments.append(current)
-                current[k] = v
+            segments = split_segments(parts[2:])
             for s, kv in enumerate(segments):
                 fs = float(kv["rate"])
                 common = dict(fs=fs, speed=float(kv["speed"]), depth=float(kv["depth"]), stages=int(kv["stages"]),
