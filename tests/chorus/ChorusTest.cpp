@@ -157,6 +157,7 @@ TEST(Chorus, StagesMixAndEdges)
         ASSERT_EQ(l[i], x[i]) << i;
 
     FxTest::expectEdgesAndNoAllocation(fx);
+    FxTest::expectExtremesStayInside(fx);
 
     set(fx, C::kMix, 0.7f);
     set(fx, C::kDepth, 0.6f);

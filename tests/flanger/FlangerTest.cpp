@@ -243,6 +243,7 @@ TEST(Flanger, EdgesSilenceNaNAndNoAllocation)
     Arvo::CHostTimeInfo time;
     time.tempo = 133.0f;
     FxTest::expectEdgesAndNoAllocation(fx, time);
+    FxTest::expectExtremesStayInside(fx);
 
     set(fx, F::kFeedback, 0.95f);
     set(fx, F::kSpread, 1.0f);

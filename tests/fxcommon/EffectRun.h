@@ -83,6 +83,31 @@ inline void expectSilenceAndNaNRecovery(CInsertFX& fx, float seconds)
     runEffect(fx, tail, tail, outL, outR);
     EXPECT_TRUE(allFinite(outL) && allFinite(outR));
 }
+// At the lowest and highest rates a host may ask for, with every parameter at either end, the effect
+// keeps its reads inside its lines (the sanitizer build checks each) and its output finite.
+inline void expectExtremesStayInside(CInsertFX& fx)
+{
+    for (float rate : {8000.0f, 384000.0f})
+    {
+        fx.setSampleRate(rate);
+        for (bool top : {true, false})
+        {
+            for (int row = 0; row < fx.getParameterCount(); ++row)
+            {
+                Arvo::ParameterProperty* p = fx.getParameterProperty(row);
+                p->setValue(top ? p->getMax() : p->getMin());
+            }
+            const std::vector<float> x = noise(static_cast<size_t>(rate * 0.25f), 13, 1.0f);
+            std::vector<float> l, r;
+            runEffect(fx, x, x, l, r);
+            EXPECT_TRUE(allFinite(l) && allFinite(r)) << rate << (top ? " top" : " bottom");
+        }
+    }
+    for (int row = 0; row < fx.getParameterCount(); ++row)
+        fx.getParameterProperty(row)->setValueToDefault();
+    fx.setSampleRate(44100.0f);
+}
+
 // Zero frames change nothing; bypass passes the input; processing in place, with every parameter
 // moved to its ends between blocks as the audio thread would (and back to its default), allocates
 // nothing.

@@ -264,6 +264,7 @@ TEST(ModMaster, GatesShapesMixAndEdges)
     time.tempo = 133.0f;
     time.playing = true;
     FxTest::expectEdgesAndNoAllocation(fx, time);
+    FxTest::expectExtremesStayInside(fx);
 
     for (int mode = 0; mode < 4; ++mode)
     {

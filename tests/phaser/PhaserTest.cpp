@@ -334,6 +334,7 @@ TEST(Phaser, EdgesSilenceNaNAndNoAllocation)
     Arvo::CHostTimeInfo time;
     time.tempo = 97.0f;
     FxTest::expectEdgesAndNoAllocation(fx, time);
+    FxTest::expectExtremesStayInside(fx);
     fx.reset();
     EXPECT_FALSE(fx.isActive()); // after a reset, inactive until it sounds
     std::vector<float> x = FxTest::noise(256, 4), l, r;
