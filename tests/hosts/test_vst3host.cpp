@@ -1,4 +1,5 @@
 // Drives built bundles the way a VST 3 host does, through dlopen and our interface declarations only.
+#include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -52,23 +53,6 @@ struct Loaded
     }
 };
 
-struct Stereo
-{
-    explicit Stereo(int n, float value = 0.0f) : left(n, value), right(n, value) {}
-    std::vector<float> left, right;
-    float* ptrs[2] = {nullptr, nullptr};
-    float** get()
-    {
-        ptrs[0] = left.data();
-        ptrs[1] = right.data();
-        return ptrs;
-    }
-};
-
-ParamValue normalizedTrim(float plain)
-{
-    return plain / 2.0f; // the pass-through trim runs linearly over 0..2
-}
 } // namespace
 
 TEST(Vst3Bundle, ExportsOnlyTheEntryPoints)
