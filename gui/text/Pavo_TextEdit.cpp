@@ -74,6 +74,14 @@ Pavo_TextEdit::~Pavo_TextEdit()
     valueProperty = nullptr;
 }
 
+void Pavo_TextEdit::takeTextOfProperty()
+{
+    if (!valueProperty || valueProperty->getUnitType() != Arvo::kUnitText) return;
+    char copy[kTextSize] = {};
+    copyTextProperty(valueProperty, copy, sizeof(copy));
+    copyTextUtf8(text, static_cast<size_t>(maxTextLen) + 1, copy);
+}
+
 void Pavo_TextEdit::dropField()
 {
     IPlatformTextEdit* field = platformEdit;
@@ -121,9 +129,7 @@ void Pavo_TextEdit::parameterChanged(Arvo::ParameterProperty* property)
     value = property->getCurrentValue_normalized();
     if (property->getUnitType() == Arvo::kUnitText)
     {
-        char copy[kTextSize] = {};
-        copyTextProperty(property, copy, sizeof(copy));
-        copyTextUtf8(text, static_cast<size_t>(maxTextLen) + 1, copy);
+        takeTextOfProperty();
     }
     else
     {
@@ -160,12 +166,7 @@ long Pavo_TextEdit::onMouseDown(const CPoint& where, long buttons)
 {
     if ((buttons & kMouseLeft) && (buttons & kMouseDoubleClick))
     {
-        if (valueProperty && valueProperty->getUnitType() == Arvo::kUnitText)
-        {
-            char copy[kTextSize] = {};
-            copyTextProperty(valueProperty, copy, sizeof(copy));
-            copyTextUtf8(text, static_cast<size_t>(maxTextLen) + 1, copy);
-        }
+        takeTextOfProperty();
         if (CFrame* frame = getFrame()) frame->setFocusView(this);
         takeFocus();
         return kMouseHandledNoTrack;
@@ -293,12 +294,7 @@ long Pavo_TextEdit::onKeyUp(PavoKeyCode& key)
 
 void Pavo_TextEdit::takeFocus()
 {
-    if (valueProperty && valueProperty->getUnitType() == Arvo::kUnitText)
-    {
-        char copy[kTextSize] = {};
-        copyTextProperty(valueProperty, copy, sizeof(copy));
-        copyTextUtf8(text, static_cast<size_t>(maxTextLen) + 1, copy);
-    }
+    takeTextOfProperty();
     CFrame* frame = getFrame();
     if (platformEdit || !frame) return;
     editCommitted = false;

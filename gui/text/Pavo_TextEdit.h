@@ -85,6 +85,8 @@ private:
     void convertPluginToWorld(CRect& rect) override;
 
     long moveStep(const CPoint& where, long buttons);
+    // A text property's string becomes the text, cut to maxTextLen on a character boundary.
+    void takeTextOfProperty();
     // Deletes an open field without applying anything (the box is going away).
     void dropField();
 

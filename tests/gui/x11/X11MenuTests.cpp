@@ -6,7 +6,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that its headers would meet otherwise.
 #include <gtest/gtest.h>
 
-#include "XvfbHost.h"
+#include "XvfbFixture.h"
 
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/frame/CFrame.h"
@@ -27,7 +27,6 @@ namespace
 {
 
 constexpr unsigned kWidth = 400, kHeight = 300;
-constexpr int kSettleMs = 120;
 // The menu box, in the editor window (placed at 0, 0 on the screen).
 const CRect kBox(50, 40, 200, 60);
 // Turns of the menu's loop (25 ms each at most) before a test gives up on its script.
@@ -91,32 +90,13 @@ bool moveTo(std::pair<int, int> p)
 
 } // namespace
 
-class X11Menu : public ::testing::Test
+class X11Menu : public EditorInXvfb<MenuEditor, kWidth, kHeight>
 {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(server && server->available()) << "Xvfb did not start";
-        if (!XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
-        host = std::make_unique<Host>();
-        ASSERT_NE(host->display(), nullptr);
-        PlatformUI::X11Frame::install();
-        parent = host->makeWindow(0, 0, kWidth, kHeight);
-        ASSERT_TRUE(editor.open(reinterpret_cast<void*>(parent)));
-        host->run(kSettleMs);
-    }
     void TearDown() override
     {
         PlatformUI::X11OptionMenu::setObserver(nullptr);
-        editor.close();
-        host.reset();
+        EditorInXvfb::TearDown();
     }
 
     // Clicks the box; the script runs inside the menu's modal loop, one step per turn, with the
@@ -147,14 +127,8 @@ protected:
         return free;
     }
 
-    static XvfbServer* server;
-    std::unique_ptr<Host> host;
-    MenuEditor editor;
-    Window parent = 0;
     int turns = 0;
 };
-
-XvfbServer* X11Menu::server = nullptr;
 
 TEST_F(X11Menu, KeyboardWalksOverTheDisabledEntryAndReturnChooses)
 {

@@ -6,7 +6,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that its headers would meet otherwise.
 #include <gtest/gtest.h>
 
-#include "XvfbHost.h"
+#include "XvfbFixture.h"
 
 #include <X11/keysym.h>
 
@@ -27,7 +27,6 @@ namespace
 {
 
 constexpr unsigned kWidth = 400, kHeight = 300;
-constexpr int kSettleMs = 150;
 
 struct Listener : Pavo::CControlListener
 {
@@ -91,31 +90,9 @@ bool mapSpareKeys(Display* dpy, const std::vector<KeySym>& syms)
 
 } // namespace
 
-class X11Field : public ::testing::Test
+class X11Field : public EditorInXvfb<FieldEditor, kWidth, kHeight>
 {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(server && server->available()) << "Xvfb did not start";
-        if (!XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
-        host = std::make_unique<Host>();
-        PlatformUI::X11Frame::install();
-        parent = host->makeWindow(0, 0, kWidth, kHeight);
-        ASSERT_TRUE(editor.open(reinterpret_cast<void*>(parent)));
-        host->run(kSettleMs);
-    }
-    void TearDown() override
-    {
-        editor.close();
-        host.reset();
-    }
     void doubleClick(int x, int y)
     {
         ASSERT_TRUE(xdotool({"mousemove", "--window", std::to_string(parent), std::to_string(x), std::to_string(y)}));
@@ -135,13 +112,7 @@ protected:
         host->run(kSettleMs);
     }
 
-    static XvfbServer* server;
-    std::unique_ptr<Host> host;
-    FieldEditor editor;
-    Window parent = 0;
 };
-
-XvfbServer* X11Field::server = nullptr;
 
 TEST_F(X11Field, TypedValueIsCommittedWithReturn)
 {
