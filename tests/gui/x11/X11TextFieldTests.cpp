@@ -8,7 +8,10 @@
 
 #include "XvfbFixture.h"
 
+#include "gui/runloop/RunLoop.h"
+
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include "core/params/ParameterProperty.h"
 #include "gui/editor/CPavoraEditor.h"
@@ -88,6 +91,44 @@ bool mapSpareKeys(Display* dpy, const std::vector<KeySym>& syms)
     return next == syms.size();
 }
 
+// The host owns a selection with this text and answers requests for it as UTF8_STRING while it
+// runs the editor for ms milliseconds.
+void serveSelection(Host& host, Window owner, const char* selectionName, const std::string& text, int ms)
+{
+    Display* dpy = host.display();
+    const Atom selection = XInternAtom(dpy, selectionName, False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    XSetSelectionOwner(dpy, selection, owner, CurrentTime);
+    XSync(dpy, False);
+    for (int waited = 0; waited < ms; waited += 5)
+    {
+        while (XPending(dpy) > 0)
+        {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            if (e.type != SelectionRequest) continue;
+            XSelectionEvent reply{};
+            reply.type = SelectionNotify;
+            reply.display = dpy;
+            reply.requestor = e.xselectionrequest.requestor;
+            reply.selection = e.xselectionrequest.selection;
+            reply.target = e.xselectionrequest.target;
+            reply.time = e.xselectionrequest.time;
+            reply.property = 0;
+            if (e.xselectionrequest.target == utf8)
+            {
+                XChangeProperty(dpy, reply.requestor, e.xselectionrequest.property, utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                reply.property = e.xselectionrequest.property;
+            }
+            XSendEvent(dpy, reply.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+            XFlush(dpy);
+        }
+        Pavo::pumpEditorIdle();
+        usleep(5000);
+    }
+}
+
 } // namespace
 
 class X11Field : public EditorInXvfb<FieldEditor, kWidth, kHeight>
@@ -165,6 +206,18 @@ TEST_F(X11Field, Utf8TextAndTheCaretKeys)
     keys({"Return"});
     EXPECT_STREQ(editor.name->getText(), "r\xc3\x9f"); // "rß"
     EXPECT_EQ(editor.listener.changes, 1);
+}
+
+TEST_F(X11Field, ClipboardAndPrimaryArePastedAsCleanedText)
+{
+    doubleClick(100, 130);
+    ASSERT_TRUE(editor.name->isFieldOpen());
+    ASSERT_TRUE(xdotool({"key", "ctrl+v"}));
+    serveSelection(*host, parent, "CLIPBOARD", "Big\x1b[31m Hall\nTail\xff", kSettleMs * 2);
+    ASSERT_TRUE(xdotool({"key", "End", "shift+Insert"}));
+    serveSelection(*host, parent, "PRIMARY", " 2", kSettleMs * 2);
+    keys({"Return"});
+    EXPECT_STREQ(editor.name->getText(), "Big[31m Hall Tail 2");
 }
 
 TEST_F(X11Field, TheHostClosingItsWindowClosesTheFieldQuietly)
