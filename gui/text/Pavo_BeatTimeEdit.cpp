@@ -32,6 +32,11 @@ Pavo_BeatTimeEdit::~Pavo_BeatTimeEdit()
     menu->forget();
 }
 
+CView* Pavo_BeatTimeEdit::newCopy() const
+{
+    return new Pavo_BeatTimeEdit(size, listener, tag, text, getValueProperty());
+}
+
 float Pavo_BeatTimeEdit::beatTimeForTag(float tempo, long tag)
 {
     if (tag >= 0 && tag < kDottedTag) return DSP::Math::getBeatTime_ms(tempo, static_cast<int>(tag));

@@ -22,7 +22,8 @@ public:
     ~Pavo_BeatTimeEdit() override;
 
     long onMouseDown(const CPoint& where, long buttons) override;
-    CView* newCopy() const override { return nullptr; }
+    // A copy with a menu of its own.
+    CView* newCopy() const override;
 
     COptionMenu* getMenu() const { return menu; }
     // The milliseconds an entry's tag stands for at this tempo (1 for an unknown tag).

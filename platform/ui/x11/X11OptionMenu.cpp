@@ -1,5 +1,6 @@
 #include "platform/ui/x11/X11OptionMenu.h"
 
+#include "graphics/canvas/QuarnAGG.h"
 #include "graphics/context/CDrawContext.h"
 #include "graphics/fonts/CFontDesc.h"
 #include "gui/frame/CFrame.h"
@@ -182,7 +183,11 @@ bool X11OptionMenu::openLevel(Pavo::COptionMenu* menu, const CRect& anchor, bool
 {
     Level level;
     level.menu = menu;
-    Pavo::CDrawContext measure(nullptr, nullptr, nullptr);
+    // Titles are measured on a one-pixel surface: only the font matters.
+    uint32_t pixel = 0;
+    QuarnAGG renderer;
+    renderer.attach(reinterpret_cast<unsigned char*>(&pixel), 1, 1, sizeof(pixel));
+    Pavo::CDrawContext measure(&renderer, nullptr);
     measure.setFont(Pavo::kNormalFont, kMenuFontSize);
     level.layout = Layout::layout(*menu, [&](const char* t) { return measure.getStringWidth(t); }, screen.height(),
                                   root ? anchor.width() : 0);
