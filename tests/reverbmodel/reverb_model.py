@@ -8,7 +8,7 @@ must match sample for sample. Also measures decay times (energy decay curves) of
 manifest lines:
   sim NAME variant=plain|modulated room=.. damp=.. wet=.. dry=.. width=.. hp=.. pre=.. depth=.. offset=..
       block=.. inL=F inR=F outL=F outR=F tail=F   (tail: hasTail after each block as floats 0/1)
-  decay NAME gain=G loops=L1,L2,.. tol=fraction out=F   (comb DC loop gain and loop lengths in samples)
+  decay NAME gain=G damp=D loops=L1,L2,.. tol=fraction out=F   (comb gain, damping, loop lengths in samples)
 """
 import math
 import sys
@@ -190,12 +190,12 @@ def simulate(p, inL, inR, block):
     return outL, outR, np.array(tails, dtype=np.float32)
 
 
-def edc_t60(e):
-    """T60 from an energy decay curve's -5 .. -35 dB span (T30 times two)."""
+def edc_t60(e, step=1):
+    """T60 from an energy decay curve's -5 .. -35 dB span (T30 times two); e holds every step-th sample."""
     db = 10.0 * np.log10(e / e[0] + 1e-300)
     t5 = np.argmax(db <= -5.0)
     t35 = np.argmax(db <= -35.0)
-    slope = np.polyfit(np.arange(t5, t35) / RATE, db[t5:t35], 1)[0]
+    slope = np.polyfit(np.arange(t5, t35) * step / RATE, db[t5:t35], 1)[0]
     return -60.0 / slope
 
 
@@ -224,12 +224,23 @@ def main():
         elif kind == "decay":
             y = read(d, p["out"]).astype(np.float64)
             t60 = edc_t60(np.cumsum((y**2)[::-1])[::-1])
-            # Each comb's energy falls by gain^2 per loop; parallel combs add their decay curves.
-            g = float(p["gain"])
+            # Each comb's energy at frequency w falls by (gain * |D(w)|)^2 per loop, D the damping low-pass
+            # y (1 - d) / (1 - d z^-1); parallel combs and frequencies (weighted by the wet peaking sections)
+            # add their energy envelopes, whose backward integral is the decay curve.
+            g, damp = float(p["gain"]), float(p.get("damp", "0"))
             loops = [float(v) for v in p["loops"].split(",")]
-            t = np.arange(len(y)) / RATE
-            model = sum(L * g ** (2.0 * t * RATE / L) for L in loops)
-            want, tol = edc_t60(model), float(p["tol"])
+            w = np.linspace(0.0, math.pi, 96)
+            z = np.exp(-1j * w)
+            loop_gain = g * np.abs((1.0 - damp) / (1.0 - damp * z))
+            weight = np.ones_like(w)
+            for c in (peaking(250.0, float(f32(0.2)), -5.0), peaking(14000.0, float(f32(0.6)), 5.0)):
+                b0, b1, b2, a1, a2 = (float(v) for v in c)
+                weight *= np.abs((b0 + b1 * z + b2 * z * z) / (1.0 + a1 * z + a2 * z * z)) ** 2
+            step = 16  # the envelopes are smooth: every 16th sample is enough
+            n = np.arange(0, len(y), step)[:, None]
+            envelope = sum((weight * loop_gain ** (2.0 * n / L)).sum(axis=1) for L in loops)
+            model = np.cumsum(envelope[::-1])[::-1]
+            want, tol = edc_t60(model, step), float(p["tol"])
             good = abs(t60 - want) <= tol * want
             print(f"{name}: T60 {t60:.3f} s from the decay curve, {want:.3f} s from the parameters")
             ok &= good
