@@ -92,7 +92,8 @@ void libFXBitcrusher::process(float** in, float** out, int frames, double)
         {
             heldLeft = qL;
             heldRight = qR;
-            holdPhase -= std::floor(holdPhase);
+            // The phase is at least 1 here: truncation is its floor, without a library call.
+            holdPhase -= static_cast<float>(static_cast<long>(holdPhase));
         }
         out[0][i] = xL + (heldLeft - xL) * mix;
         out[1][i] = xR + (heldRight - xR) * mix;

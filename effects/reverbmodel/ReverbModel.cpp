@@ -8,7 +8,11 @@ namespace
 constexpr float kAntiDenormal = 1e-19f;
 constexpr double kPreDelayGlide = 0.005;
 constexpr double kPreDelayAntiDenormal = 1e-24;
+// Outputs within +-1e-10 count as silent; in float that is below the first float above 1e-10.
 constexpr double kSilence = 1e-10;
+const float kLoudF = static_cast<float>(kSilence) > kSilence
+                         ? static_cast<float>(kSilence)
+                         : std::nextafter(static_cast<float>(kSilence), 1.0f);
 constexpr float kScaleRoom = 0.28f;
 constexpr float kOffsetRoom = 0.7f;
 constexpr float kScaleDamp = 0.4f;
@@ -228,9 +232,11 @@ void CReverbModel::run(const float* inL, const float* inR, float* outL, float* o
         float e = x;
         if (targetPreDelay > 0.0f)
         {
-            currentPreDelay = static_cast<float>(static_cast<double>(currentPreDelay) + kPreDelayAntiDenormal +
-                                                 (static_cast<double>(targetPreDelay) - currentPreDelay) *
-                                                     kPreDelayGlide);
+            // Once arrived the glide leaves the value as it is: skip its arithmetic.
+            if (currentPreDelay != targetPreDelay)
+                currentPreDelay = static_cast<float>(static_cast<double>(currentPreDelay) + kPreDelayAntiDenormal +
+                                                     (static_cast<double>(targetPreDelay) - currentPreDelay) *
+                                                         kPreDelayGlide);
             e = preDelayLine.step(x, currentPreDelay);
         }
 
@@ -271,7 +277,7 @@ void CReverbModel::run(const float* inL, const float* inR, float* outL, float* o
             }
         }
 
-        if (std::fabs(static_cast<double>(sL)) > kSilence || std::fabs(static_cast<double>(sR)) > kSilence)
+        if (std::fabs(sL) >= kLoudF || std::fabs(sR) >= kLoudF)
             silenceCounter = 0;
         else
             ++silenceCounter;
