@@ -42,6 +42,9 @@ void CFXBitcrusher::process(float** in, float** out, Arvo::CHostTimeInfo& time, 
             if (in[c] != out[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
         return;
     }
+    // The hold restarts when the host starts playing, so a passage renders the same every time.
+    if (time.playing && !wasPlaying) engine->reset();
+    wasPlaying = time.playing;
     engine->process(in, out, static_cast<int>(frames), time.samplePosition);
 }
 

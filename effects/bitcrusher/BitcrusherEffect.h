@@ -32,7 +32,7 @@ public:
     CFXBitcrusher();
     ~CFXBitcrusher() override;
 
-    // Audio thread; no allocation, no lock.
+    // Audio thread; no allocation, no lock. The hold starts afresh when the host transport starts.
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     // The engine adds no tail and never counts silence: always active.
     bool isActive() const override { return tailCounter_ < tailLength_; }
@@ -56,4 +56,5 @@ public:
 private:
     libFX::libFXBitcrusher* engine = nullptr;
     float modValues[kNumRows] = {};
+    bool wasPlaying = false;
 };

@@ -137,6 +137,13 @@ void CFXGatedReverb::process(float** in, float** out, Arvo::CHostTimeInfo& time,
         return;
     }
     if (time.tempo >= kMinHostTempo && std::isfinite(time.tempo) && time.tempo != tempo_) setTempo(time.tempo);
+    if (time.playing && !wasPlaying)
+    {
+        model.mute();
+        model.restartModulation();
+        stage.suspend();
+    }
+    wasPlaying = time.playing;
     stage.process(in, out, frames, [this](float** i, float** o, long m) {
         model.processreplace(i[0], i[1], o[0], o[1], m);
     });

@@ -33,7 +33,8 @@ public:
     CFXGatedReverb();
     ~CFXGatedReverb() override;
 
-    // Audio thread; no allocation, no lock. Follows the host tempo when the host has one.
+    // Audio thread; no allocation, no lock. When the host transport starts the room starts empty, so a
+    // passage renders the same every time. Follows the host tempo when the host has one.
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     bool isActive() const override { return model.hasTail(); }
     void resetTail() override { model.endTail(); }
@@ -71,4 +72,5 @@ private:
     long syncIndex = 0;
     float modValues[kNumRows] = {};
     CInternalRateStage stage;
+    bool wasPlaying = false;
 };

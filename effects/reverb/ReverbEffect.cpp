@@ -78,7 +78,7 @@ void CFXReverb::reset()
     stage.suspend();
 }
 
-void CFXReverb::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)
+void CFXReverb::process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames)
 {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
     if (getBypass())
@@ -87,6 +87,13 @@ void CFXReverb::process(float** in, float** out, Arvo::CHostTimeInfo&, long fram
             if (in[c] != out[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
         return;
     }
+    if (time.playing && !wasPlaying)
+    {
+        model.mute();
+        model.restartModulation();
+        stage.suspend();
+    }
+    wasPlaying = time.playing;
     stage.process(in, out, frames, [this](float** i, float** o, long m) {
         model.processreplace(i[0], i[1], o[0], o[1], m);
     });

@@ -37,7 +37,8 @@ public:
     CFXReverb();
     ~CFXReverb() override;
 
-    // Audio thread; no allocation, no lock.
+    // Audio thread; no allocation, no lock. When the host transport starts the room starts empty, so a
+    // passage renders the same every time.
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     bool isActive() const override { return model.hasTail(); }
     void resetTail() override { model.endTail(); }
@@ -67,4 +68,5 @@ private:
     CReverbModel model{kPreDelayCapacity, CReverbModel::kModulated};
     float modValues[kNumRows] = {};
     CInternalRateStage stage;
+    bool wasPlaying = false;
 };

@@ -25,6 +25,12 @@ public:
     void setOffset(long offset) { phaseOffset = offset; }
     // Audio thread allowed: clears the loop; the sweep keeps its phase.
     void mute();
+    // Audio thread allowed: the sweep starts again as after construction.
+    void restartSweep()
+    {
+        sampleCounter = 0;
+        extraDelay = kInitialExtraDelay;
+    }
 
     // Audio thread: one sample of the plain form.
     float process(float input)
@@ -57,6 +63,8 @@ private:
     // The swept line's length: 2 samples at rest, up to 22 at full depth.
     static constexpr double kMinExtraDelay = 2.0;
     static constexpr double kSweepHalfRange = 10.0;
+    // Until the first update.
+    static constexpr double kInitialExtraDelay = 2.0;
 
     void updateSweep();
 
@@ -68,6 +76,6 @@ private:
     float phaseIncrement;
     long phaseOffset = 0;
     float modDepth = 1.0f;
-    double extraDelay = 2.0;
+    double extraDelay = kInitialExtraDelay;
     long sampleCounter = 0;
 };

@@ -30,6 +30,13 @@ public:
     void setOffset(long offset) { phaseOffset = offset; }
     // Audio thread allowed: clears the loop; the sweep keeps its phase.
     void mute();
+    // Audio thread allowed: the sweep starts again as after construction.
+    void restartSweep()
+    {
+        updateCounter = 0;
+        updateCount = 0;
+        extraDelay = kInitialExtraDelay;
+    }
 
     // Audio thread: one sample of the plain loop.
     float process(float input)
@@ -69,6 +76,8 @@ private:
     // The swept line's length: 10 samples at rest, up to 50 at full depth.
     static constexpr double kMinExtraDelay = 10.0;
     static constexpr double kSweepHalfRange = 20.0;
+    // Until the first update.
+    static constexpr double kInitialExtraDelay = 2.0;
 
     void updateSweep();
 
@@ -85,5 +94,5 @@ private:
     long phaseOffset = 0;
     long updateCounter = 0;
     long updateCount = 0;
-    double extraDelay = 2.0;
+    double extraDelay = kInitialExtraDelay;
 };

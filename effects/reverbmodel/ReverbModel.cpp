@@ -117,6 +117,17 @@ void CReverbModel::mute()
     currentPreDelay = targetPreDelay;
 }
 
+void CReverbModel::restartModulation()
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        for (comb& c : side ? combR : combL)
+            c.restartSweep();
+        for (allpass& a : side ? allpassR : allpassL)
+            a.restartSweep();
+    }
+}
+
 void CReverbModel::update()
 {
     wet1 = wet * (0.5f * width + 0.5f);

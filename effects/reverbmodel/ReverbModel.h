@@ -43,6 +43,8 @@ public:
 
     // Audio thread: clears every loop, filter and the pre-delay line; the pre-delay jumps to its target.
     void mute();
+    // Audio thread allowed: every swept line starts its sweep again as after construction.
+    void restartModulation();
     // Audio thread: n samples at 44100 Hz; in and out may be the same buffers.
     void processreplace(const float* inL, const float* inR, float* outL, float* outR, long n);
 

@@ -171,6 +171,35 @@ TEST(Bitcrusher, EngineFiguresAndEdges)
         EXPECT_FLOAT_EQ(o8[i], ramp[i]);
 }
 
+// When the host transport starts the hold starts afresh: the output is a fresh instance's, whatever played
+// while the transport stood.
+TEST(Bitcrusher, TransportStartRendersLikeAFreshInstance)
+{
+    CFXBitcrusher used, fresh;
+    for (CFXBitcrusher* fx : {&used, &fresh})
+    {
+        set(*fx, CFXBitcrusher::kBits, 0.3f);
+        set(*fx, CFXBitcrusher::kRate, 3000.0f);
+    }
+    Arvo::CHostTimeInfo stopped, playing;
+    playing.playing = true;
+    std::vector<float> l = signal(1000, 1), r = signal(1000, 2), ol(1000), orr(1000);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    used.process(in, out, stopped, 777);
+    std::vector<float> a(1000), b(1000), c(1000), d(1000);
+    float* x[2] = {a.data(), b.data()};
+    float* y[2] = {c.data(), d.data()};
+    used.process(in, x, playing, 1000);
+    fresh.process(in, y, playing, 1000);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(b, d);
+    used.process(in, x, playing, 1000); // still playing: the hold runs on
+    fresh.process(in, y, stopped, 1000);
+    fresh.process(in, y, playing, 1000); // started again
+    EXPECT_NE(a, c);
+}
+
 TEST(Bitcrusher, HooksRowsAndNoAllocation)
 {
     EXPECT_STREQ(getPluginName(), "Decimora");

@@ -156,6 +156,29 @@ TEST(GatedReverb, ClosesAfterThePreDelayOfSilence)
     EXPECT_FALSE(fx.isActive());
 }
 
+// When the host transport starts the room starts empty: a fresh instance's output, whatever rang before.
+TEST(GatedReverb, TransportStartRendersLikeAFreshInstance)
+{
+    CFXGatedReverb used, fresh;
+    used.setBlockSize(512);
+    fresh.setBlockSize(512);
+    Arvo::CHostTimeInfo stopped, playing;
+    playing.playing = true;
+    stopped.tempo = playing.tempo = 120.0f;
+    std::vector<float> l = noise(8192, 1), r = noise(8192, 2);
+    run(used, l, r, 512);
+    std::vector<float> a = noise(16384, 3), b = noise(16384, 4), c = a, d = b;
+    for (size_t at = 0; at < a.size(); at += 512)
+    {
+        float* x[2] = {&a[at], &b[at]};
+        float* y[2] = {&c[at], &d[at]};
+        used.process(x, x, playing, 512);
+        fresh.process(y, y, playing, 512);
+    }
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(b, d);
+}
+
 TEST(GatedReverb, HooksRowsAndTexts)
 {
     EXPECT_STREQ(getPluginName(), "Snaproom");

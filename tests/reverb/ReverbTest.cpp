@@ -154,6 +154,37 @@ TEST(Reverb, HooksRowsAndMapping)
     EXPECT_FALSE(fx.isActive());
 }
 
+// When the host transport starts, the room starts empty and its sweeps start again: the output is a fresh
+// instance's, sample for sample, whatever played while the transport stood (48 kHz: the converters too).
+TEST(Reverb, TransportStartRendersLikeAFreshInstance)
+{
+    CFXReverb used, fresh;
+    for (CFXReverb* fx : {&used, &fresh})
+    {
+        fx->setSampleRate(48000.0f);
+        fx->setBlockSize(512);
+        fx->reset();
+    }
+    Arvo::CHostTimeInfo stopped, playing;
+    playing.playing = true;
+    std::vector<float> l = noise(48000, 1), r = noise(48000, 2);
+    for (size_t at = 0; at < l.size(); at += 512)
+    {
+        float* ch[2] = {&l[at], &r[at]};
+        used.process(ch, ch, stopped, 512);
+    }
+    std::vector<float> a = noise(24576, 3), b = noise(24576, 4), c = a, d = b;
+    for (size_t at = 0; at < a.size(); at += 512)
+    {
+        float* x[2] = {&a[at], &b[at]};
+        float* y[2] = {&c[at], &d[at]};
+        used.process(x, x, playing, 512);
+        fresh.process(y, y, playing, 512);
+    }
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(b, d);
+}
+
 // At 44.1 kHz the converters copy: the effect's output is the model's, sample for sample. At 48 and 96 kHz
 // and after a rate change mid-stream the pre-delay holds in host time, nothing is allocated while
 // processing, and NaN or infinite host samples leave finite output one block later.

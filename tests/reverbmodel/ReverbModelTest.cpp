@@ -123,7 +123,10 @@ TEST(ReverbModel, MatchesTheSimulationSampleForSample)
         const std::vector<float> inR = c.noiseInput ? noise(c.frames, 2) : impulse(c.frames, 10, 0.5f * c.level);
         std::vector<float> outL, outR, tail;
         run(*m, inL, inR, outL, outR, c.block, &tail);
-        if (c.level < 1.0f) EXPECT_TRUE(tail.front() == 1.0f && tail.back() == 0.0f) << c.name;
+        if (c.level < 1.0f)
+        {
+            EXPECT_TRUE(tail.front() == 1.0f && tail.back() == 0.0f) << c.name;
+        }
         std::ostringstream line;
         line.precision(9);
         line << "sim " << c.name << " variant=" << (c.variant == CReverbModel::kPlain ? "plain" : "modulated")
