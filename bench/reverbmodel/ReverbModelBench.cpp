@@ -1,7 +1,11 @@
 // The reverb model per stereo sample at 44.1 kHz in 512-sample blocks, plain and modulated, side by side
 // with a straightforward loop over the same combs and all-passes (vectors, modulo indices, no pre-delay,
 // colour or peaking stages: a floor the model should not fall behind), and the model's silent blocks
-// after a burst and ten minutes of silence (denormals would show as a slower block).
+// after a burst and ten minutes of silence (denormals would show as a slower block). Then the two effects
+// on it, at 44.1 kHz (the converters copy) and at 96 kHz (both conversions run).
+#include "core/params/ParameterProperty.h"
+#include "effects/gatedreverb/GatedReverbEffect.h"
+#include "effects/reverb/ReverbEffect.h"
 #include "effects/reverbmodel/ReverbModel.h"
 
 #include <benchmark/benchmark.h>
@@ -173,6 +177,28 @@ void ReferenceLoop(benchmark::State& state)
     perSample(state);
 }
 BENCHMARK(ReferenceLoop)->Arg(0)->Arg(1)->ArgName("modulated");
+
+template <class Effect> void ReverbEffect(benchmark::State& state)
+{
+    Effect fx;
+    fx.setSampleRate(static_cast<float>(state.range(0)));
+    fx.setBlockSize(kBlock);
+    fx.getParameterProperty(Effect::kMix)->setValue(0.5f);
+    std::vector<float> l, r, ol(kBlock), orr(kBlock);
+    fill(l, r);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    Arvo::CHostTimeInfo time;
+    time.tempo = 120.0f;
+    for (auto _ : state)
+    {
+        fx.process(in, out, time, kBlock);
+        benchmark::DoNotOptimize(ol.data());
+    }
+    perSample(state);
+}
+BENCHMARK(ReverbEffect<CFXGatedReverb>)->Arg(44100)->Arg(96000)->ArgName("rate");
+BENCHMARK(ReverbEffect<CFXReverb>)->Arg(44100)->Arg(96000)->ArgName("rate");
 } // namespace
 
 BENCHMARK_MAIN();

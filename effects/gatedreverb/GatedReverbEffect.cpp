@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 const Arvo::ParameterPropertySetup gGatedReverbParams[4] = {
     {"#FX#kPad%iFX%iGatedRevTime", "Gated Rev.Time", "GatdRevTime", 0.0f, 11.0f, 2.0f, 2.0f, true, 0.0f,
@@ -46,31 +45,18 @@ constexpr float kDampScale = 2.4f;
 constexpr float kMinHostTempo = 10.0f;
 } // namespace
 
-CFXGatedReverb::CFXGatedReverb()
+CFXGatedReverb::CFXGatedReverb() : CReverbEffectBase(CReverbModel::kPlain, gGatedReverbParams, kNumRows)
 {
-    setBlockSize(blockSize_);
-    setBlockSize(1024);
     model.setdry(0.0f);
     model.setwet(1.0f);
     model.setwidth(1.0f);
     model.setroomsize(kRoomSetting);
     model.setModDepth(0.0f);
     model.mute();
-    for (const auto& row : gGatedReverbParams)
-    {
-        Arvo::ParameterProperty* p = properties_.CreateProperty(&row);
-        if (!p) continue;
-        p->AddListener(this, false);
-        if (row.numericId == kTime) p->setTextHook(&CFXGatedReverb::renderBeat);
-    }
+    registerRows();
+    if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kTime)) p->setTextHook(&CFXGatedReverb::renderBeat);
     attachParameterToSlot(0, 0);
     loadDefaultSettings();
-}
-
-CFXGatedReverb::~CFXGatedReverb()
-{
-    for (int row = 0; row < kNumRows; ++row)
-        if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }
 
 void CFXGatedReverb::renderBeat(float value, char* text, bool)
@@ -105,21 +91,6 @@ void CFXGatedReverb::setTempo(float bpm)
     updatePreDelay();
 }
 
-void CFXGatedReverb::setSampleRate(float rate)
-{
-    if (!stage.setHostRate(rate)) return;
-    sampleRate_ = rate;
-    setBlockSize(blockSize_);
-}
-
-void CFXGatedReverb::setBlockSize(long frames)
-{
-    if (frames < 1) return;
-    stage.setBlockSize(frames);
-    blockSize_ = frames;
-    model.mute();
-}
-
 void CFXGatedReverb::reset()
 {
     model.endTail();
@@ -127,49 +98,16 @@ void CFXGatedReverb::reset()
     stage.suspend();
 }
 
-void CFXGatedReverb::process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames)
+void CFXGatedReverb::beforeBlock(const Arvo::CHostTimeInfo& time)
 {
-    if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
-    if (getBypass())
-    {
-        for (int c = 0; c < 2; ++c)
-            if (in[c] != out[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
-        return;
-    }
     if (time.tempo >= kMinHostTempo && std::isfinite(time.tempo) && time.tempo != tempo_) setTempo(time.tempo);
-    if (time.playing && !wasPlaying)
-    {
-        model.mute();
-        model.restartModulation();
-        stage.suspend();
-    }
-    wasPlaying = time.playing;
-    stage.process(in, out, frames, [this](float** i, float** o, long m) {
-        model.processreplace(i[0], i[1], o[0], o[1], m);
-    });
-}
-
-Arvo::ParameterProperty* CFXGatedReverb::getParameterProperty(int numericId)
-{
-    return properties_.getPropertyByID(numericId);
-}
-
-float* CFXGatedReverb::getModValuePRT(int row)
-{
-    return row >= 0 && row < kNumRows ? &modValues[row] : nullptr;
-}
-
-const Arvo::ParameterPropertySetup* CFXGatedReverb::getPPSetup(int row)
-{
-    return row >= 0 && row < kNumRows ? &gGatedReverbParams[row] : nullptr;
 }
 
 void CFXGatedReverb::parameterChanged(Arvo::ParameterProperty* property)
 {
-    if (!property) return;
-    const int64_t row = property->getNumericID();
-    if (row < 0 || row >= kNumRows) return;
-    const float v = property->getCurrentValueModified(modValues[row]);
+    const int64_t row = rowOf(property);
+    if (row < 0) return;
+    const float v = valueOf(property, row);
     switch (row)
     {
     case kTime:
@@ -183,8 +121,7 @@ void CFXGatedReverb::parameterChanged(Arvo::ParameterProperty* property)
         model.setHighPass(v);
         break;
     case kMix:
-        model.setdry(std::fmin(std::fmax(2.0f * (1.0f - v), 0.0f), 1.0f));
-        model.setwet(std::fmin(std::fmax(2.0f * v, 0.0f), 1.0f));
+        setMix(v);
         break;
     default:
         break;
