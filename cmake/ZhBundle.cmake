@@ -1,7 +1,7 @@
 # One function turns an effect into a bundle.
 #
 # zh_add_bundle(NAME <Name> ID <four characters> EFFECT_LIBS <lib>... [LIBS <lib>...] [RESOURCES <dir>]
-#               [NO_INSTALL])
+#               [PRESETS <dir>] [NO_INSTALL])
 #   NAME         product name; the bundle is ${CMAKE_BINARY_DIR}/bundles/<Name>.vst3/Contents/x86_64-linux/<Name>.so
 #                and its target is bundle_<Name>.
 #   ID           the four-character plug-in id that the effect's getPluginID hook answers (for example Xcvl);
@@ -10,7 +10,13 @@
 #                getPluginHasSidechain, createFXInstance); archives are linked whole, object libraries as they are.
 #   LIBS         further libraries the bundle needs beyond what the effect libraries bring.
 #   RESOURCES    a folder copied to Contents/Resources after each build.
+#   PRESETS      the folder of factory preset tables, <preset name>.preset each (default: the bundle
+#                folder's presets/ when it exists; form in tools/presetc/PresetTable.h). The bundle's own
+#                effect compiles each into presets/<preset name>.fxPreset of the bundle's resource store.
 #   NO_INSTALL   leave the bundle out of the install step (test bundles).
+#
+# Every bundle carries its resource store kResource (graphics/resources/ResourceBlobs.h), empty when
+# it has no factory presets.
 #
 # Every bundle is one shared object with hidden visibility, -Bsymbolic and a version script that exports
 # only the adapters' entry points, so several bundles in one host process share no global. An adapter
@@ -20,9 +26,14 @@
 # `cmake --install` copies each .vst3 folder to ~/.vst3/ and links its object into ~/.vst/ (install rule).
 
 function(zh_add_bundle)
-  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES" "EFFECT_LIBS;LIBS" ${ARGN})
+  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS" ${ARGN})
   if(B_RESOURCES AND NOT IS_ABSOLUTE "${B_RESOURCES}")
     set(B_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${B_RESOURCES})
+  endif()
+  if(NOT B_PRESETS AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/presets)
+    set(B_PRESETS ${CMAKE_CURRENT_SOURCE_DIR}/presets)
+  elseif(B_PRESETS AND NOT IS_ABSOLUTE "${B_PRESETS}")
+    set(B_PRESETS ${CMAKE_CURRENT_SOURCE_DIR}/${B_PRESETS})
   endif()
   # Effect libraries from folders configured after bundles/ (the test effects) are linked once the
   # whole project is read.
@@ -38,6 +49,9 @@ function(zh_add_bundle)
   endif()
   if(B_RESOURCES)
     list(APPEND args RESOURCES ${B_RESOURCES})
+  endif()
+  if(B_PRESETS)
+    list(APPEND args PRESETS ${B_PRESETS})
   endif()
   if(B_NO_INSTALL)
     list(APPEND args NO_INSTALL)
@@ -55,7 +69,7 @@ function(zh_add_bundle)
 endfunction()
 
 function(_zh_add_bundle_now)
-  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES" "EFFECT_LIBS;LIBS" ${ARGN})
+  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS" ${ARGN})
   foreach(lib ${B_EFFECT_LIBS})
     if(NOT TARGET ${lib})
       message(WARNING "zh_add_bundle(${B_NAME}): effect library ${lib} does not exist; bundle skipped")
@@ -101,6 +115,8 @@ function(_zh_add_bundle_now)
       list(APPEND archives ${lib})
     endif()
   endforeach()
+  _zh_add_bundle_store(${B_NAME} "${B_PRESETS}" "${B_EFFECT_LIBS}")
+  list(APPEND archives ${target}_store)
   add_library(${target} MODULE)
   target_link_libraries(${target} PRIVATE ${entries} ${objects})
   # The hooks are wanted although only the core refers to them; the effect archives are linked whole
@@ -149,4 +165,41 @@ function(_zh_add_bundle_now)
     file(CREATE_LINK \"\${home}/.vst3/${B_NAME}.vst3/Contents/x86_64-linux/${B_NAME}.so\"
       \"\${home}/.vst/${B_NAME}.so\" SYMBOLIC)
   ")
+endfunction()
+
+# The bundle's resource store: its factory presets, compiled from their tables by a tool linked with
+# the bundle's own effect (run in a home of its own inside the build, so it never touches the user's
+# preferences or content folders).
+function(_zh_add_bundle_store name presets effect_libs)
+  set(files "")
+  set(outputs "")
+  if(presets)
+    file(GLOB tables CONFIGURE_DEPENDS ${presets}/*.preset)
+    list(SORT tables)
+  endif()
+  if(tables)
+    set(tool zh_presetc_${name})
+    add_executable(${tool} ${CMAKE_SOURCE_DIR}/tools/presetc/main.cpp)
+    target_link_libraries(${tool} PRIVATE zh_presetc_core ${effect_libs} zh_core)
+    set(out_dir ${CMAKE_BINARY_DIR}/bundles/${name}-presets)
+    set(tool_home ${CMAKE_BINARY_DIR}/tool-home)
+    foreach(table ${tables})
+      get_filename_component(file ${table} NAME)
+      string(REGEX REPLACE "\\.preset$" "" preset "${file}")
+      if(preset MATCHES "[=;]")
+        message(FATAL_ERROR "zh_add_bundle(${name}): preset table name '${file}' may not hold '=' or ';'")
+      endif()
+      list(APPEND outputs "${out_dir}/${preset}.fxPreset")
+      list(APPEND files "presets/${preset}.fxPreset=${out_dir}/${preset}.fxPreset")
+    endforeach()
+    add_custom_command(OUTPUT ${outputs}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir} ${tool_home}
+      COMMAND ${CMAKE_COMMAND} -E env HOME=${tool_home} XDG_CONFIG_HOME=${tool_home}/.config
+        XDG_DATA_HOME=${tool_home}/.local/share XDG_CACHE_HOME=${tool_home}/.cache ASAN_OPTIONS=detect_leaks=0
+        $<TARGET_FILE:${tool}> --output ${out_dir} ${tables}
+      DEPENDS ${tool} ${tables}
+      COMMENT "Compiling the factory presets of ${name}"
+      VERBATIM)
+  endif()
+  zh_add_resource_store(TARGET bundle_${name}_store STORE kResource FILES ${files} DEPENDS ${outputs})
 endfunction()

@@ -1,11 +1,19 @@
 #include "core/files/FileIO.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+
+constexpr int kTemporaryAttempts = 100;
 
 bool writeWhole(const char* path, const char* data, size_t length)
 {
@@ -64,6 +72,39 @@ long getFileSize(const char* path)
     struct stat st;
     if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return static_cast<long>(st.st_size);
+}
+
+bool replaceFileContents(const char* path, const char* data, size_t length)
+{
+    if (!path || !path[0] || (!data && length > 0)) return false;
+    const std::string target(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // A short hidden name keeps the temporary out of folder listings and within the name limit
+    // whatever the target's name; opened exclusively with the usual mode, so the umask applies.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < kTemporaryAttempts; ++attempt)
+    {
+        temp = folder + ".zh-save-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < length;)
+    {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), path) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
 }
 
 } // namespace Core::File

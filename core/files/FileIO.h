@@ -19,6 +19,10 @@ namespace Core::File
 int saveBufferToFile(const char* path, const char* data, unsigned length);
 // The size of a regular file; 0 when it cannot be had.
 long getFileSize(const char* path);
+// Writes all bytes to a hidden temporary file beside path and renames it into place, so readers see
+// the old file or the whole new one, never a part; false (and no temporary left) when that fails.
+// A link at path is replaced by the file. Any thread but the audio thread; blocks on disk I/O.
+bool replaceFileContents(const char* path, const char* data, size_t length);
 
 } // namespace Core::File
 

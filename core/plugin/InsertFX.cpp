@@ -3,9 +3,10 @@
 #include "core/params/ParameterChunk.h"
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
-#include "core/plugin/pending/DefaultPreset.h"
 #include "core/plugin/pending/FXGenericEditor.h"
 #include "core/text/Format.h"
+#include "presets/ContentLocation.h"
+#include "presets/PresetFile.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -97,12 +98,10 @@ Arvo::ParameterProperty* CInsertFX::getParameterProperty(int position)
 
 void CInsertFX::loadDefaultSettings()
 {
-    std::string path = getContentLocationRoot(getEffectName());
-    path += "/";
-    path += getDefaultPresetName();
-    path += ".fxPreset";
+    const std::string root = getContentLocationRoot(getEffectName());
+    // Without a content root the path would name a file at the top of the file system.
     Pavo::CSinglePresetFile file;
-    if (!file.loadFromFile(this, path.c_str()))
+    if (root.empty() || !file.loadFromFile(this, (root + "/" + getDefaultPresetName() + ".fxPreset").c_str()))
     {
         properties_.beginSetProgram();
         properties_.setAllParamsToDefault();

@@ -2,6 +2,7 @@
 // A private home folder for one test: HOME and the XDG folders point into a fresh temporary
 // folder, no desktop session is visible, and everything is removed and restored afterwards.
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ftw.h>
@@ -25,6 +26,19 @@ inline void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// What a command of ours printed on standard output (through the shell: tests quote their arguments).
+inline std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    pclose(pipe);
+    return output;
 }
 
 inline bool isDir(const std::string& path)

@@ -3,6 +3,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
+#include "tests/os/TempHome.h"
 #include "tests/plugin/PassThroughFX.h"
 
 #include <gtest/gtest.h>
@@ -392,15 +393,7 @@ namespace
 
 std::string runReader(const std::string& path)
 {
-    const std::string command = std::string(ZH_PYTHON) + " " + ZH_TEST_DIR + "/read_chunk.py " + path;
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    pclose(pipe);
-    return output;
+    return TestSupport::commandOutput(std::string(ZH_PYTHON) + " " + ZH_TEST_DIR + "/read_chunk.py " + path);
 }
 
 } // namespace
