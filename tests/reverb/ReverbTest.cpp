@@ -154,32 +154,37 @@ TEST(Reverb, HooksRowsAndMapping)
     EXPECT_FALSE(fx.isActive());
 }
 
-// When the host transport starts, the room starts empty and its sweeps start again: the output is a fresh
-// instance's, sample for sample, whatever played while the transport stood (48 kHz: the converters too).
-TEST(Reverb, TransportStartRendersLikeAFreshInstance)
+// When the host transport starts, the room starts empty and its sweeps start again: two instances with
+// different pasts render the same passage the same, sample for sample (48 kHz: the converters too).
+TEST(Reverb, TransportStartRendersThePassageTheSame)
 {
-    CFXReverb used, fresh;
-    for (CFXReverb* fx : {&used, &fresh})
-    {
-        fx->setSampleRate(48000.0f);
-        fx->setBlockSize(512);
-        fx->reset();
-    }
+    CFXReverb first, second;
     Arvo::CHostTimeInfo stopped, playing;
     playing.playing = true;
-    std::vector<float> l = noise(48000, 1), r = noise(48000, 2);
-    for (size_t at = 0; at < l.size(); at += 512)
+    const size_t pasts[2] = {512 * 94, 512 * 7};
+    CFXReverb* fx[2] = {&first, &second};
+    for (int k = 0; k < 2; ++k)
     {
-        float* ch[2] = {&l[at], &r[at]};
-        used.process(ch, ch, stopped, 512);
+        fx[k]->setSampleRate(48000.0f);
+        fx[k]->setBlockSize(512);
+        std::vector<float> l = noise(pasts[k], 1 + k), r = noise(pasts[k], 3 + k);
+        for (size_t at = 0; at < l.size(); at += 512)
+        {
+            float* ch[2] = {&l[at], &r[at]};
+            fx[k]->process(ch, ch, k ? playing : stopped, 512); // the second was playing, then stopped
+        }
+        if (k) fx[k]->process(nullptr, nullptr, stopped, 0);
+        float silence[512] = {}, silenceR[512] = {};
+        float* quiet[2] = {silence, silenceR};
+        fx[k]->process(quiet, quiet, stopped, 512);
     }
-    std::vector<float> a = noise(24576, 3), b = noise(24576, 4), c = a, d = b;
+    std::vector<float> a = noise(24576, 5), b = noise(24576, 6), c = a, d = b;
     for (size_t at = 0; at < a.size(); at += 512)
     {
         float* x[2] = {&a[at], &b[at]};
         float* y[2] = {&c[at], &d[at]};
-        used.process(x, x, playing, 512);
-        fresh.process(y, y, playing, 512);
+        first.process(x, x, playing, 512);
+        second.process(y, y, playing, 512);
     }
     EXPECT_EQ(a, c);
     EXPECT_EQ(b, d);
