@@ -1,5 +1,7 @@
 #include "effects/bitcrusher/BitcrusherEngine.h"
 
+#include "dsp/ClampParameter.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -15,12 +17,6 @@ constexpr float kMinLevels = 2.0f;
 // The hold increment runs from about 0.01 (100 Hz) to 1 (44100 Hz) along a steep curve.
 constexpr float kHoldRange = 0.99f;
 constexpr float kMinHold = 0.01f;
-
-// NaN goes to the lower bound.
-float clampValue(float x, float lo, float hi)
-{
-    return !(x >= lo) ? lo : (x > hi ? hi : x);
-}
 } // namespace
 
 void libFXBitcrusher::setSampleRate(float r)
@@ -36,15 +32,15 @@ void libFXBitcrusher::setParameter(int id, float value)
     switch (id)
     {
     case kBits:
-        bits = clampValue(value, 0.0f, 1.0f);
+        bits = DSP::clampParameter(value, 0.0f, 1.0f);
         updateDerived();
         break;
     case kRate:
-        rate = clampValue(value, kMinRate, kReferenceRate);
+        rate = DSP::clampParameter(value, kMinRate, kReferenceRate);
         updateDerived();
         break;
     case kMix:
-        mix = clampValue(value, 0.0f, 1.0f);
+        mix = DSP::clampParameter(value, 0.0f, 1.0f);
         break;
     default:
         break;

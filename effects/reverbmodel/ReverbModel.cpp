@@ -1,5 +1,7 @@
 #include "effects/reverbmodel/ReverbModel.h"
 
+#include "dsp/ClampParameter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,11 +27,6 @@ constexpr float kAllPassFeedback = 0.5f;
 constexpr float kLowFrequency = 250.0f, kLowBandwidth = 0.2f, kLowGainDb = -5.0f;
 constexpr float kHighFrequency = 14000.0f, kHighBandwidth = 0.6f, kHighGainDb = 5.0f;
 
-// NaN goes to the lower bound.
-float clampValue(float x, float lo, float hi)
-{
-    return !(x >= lo) ? lo : (x > hi ? hi : x);
-}
 
 bool subnormal(float x)
 {
@@ -147,36 +144,36 @@ void CReverbModel::update()
 // Room sizes 0 .. 1 give comb feedback 0.7 .. 0.98; the loops stay below unity gain.
 void CReverbModel::setroomsize(float x)
 {
-    roomsize = kScaleRoom * clampValue(x, -2.5f, 1.0f) + kOffsetRoom;
+    roomsize = kScaleRoom * DSP::clampParameter(x, -2.5f, 1.0f) + kOffsetRoom;
     update();
 }
 
 void CReverbModel::setdamp(float x)
 {
-    damp = kScaleDamp * clampValue(x, 0.0f, kMaxDampSetting);
+    damp = kScaleDamp * DSP::clampParameter(x, 0.0f, kMaxDampSetting);
     update();
 }
 
 void CReverbModel::setwet(float x)
 {
-    wet = clampValue(x, 0.0f, 1.0f);
+    wet = DSP::clampParameter(x, 0.0f, 1.0f);
     update();
 }
 
 void CReverbModel::setdry(float x)
 {
-    dry = clampValue(x, 0.0f, 1.0f);
+    dry = DSP::clampParameter(x, 0.0f, 1.0f);
 }
 
 void CReverbModel::setwidth(float x)
 {
-    width = clampValue(x, 0.0f, 2.0f);
+    width = DSP::clampParameter(x, 0.0f, 2.0f);
     update();
 }
 
 void CReverbModel::setHighPass(float x)
 {
-    highPassCoefficient = clampValue(x * x, 0.0f, 1.0f);
+    highPassCoefficient = DSP::clampParameter(x * x, 0.0f, 1.0f);
 }
 
 void CReverbModel::setPreDelaySamples(long n)
@@ -192,7 +189,7 @@ void CReverbModel::setPreDelaySamples(long n)
 
 void CReverbModel::setModDepth(float x)
 {
-    modDepth = clampValue(x, 0.0f, 1.0f);
+    modDepth = DSP::clampParameter(x, 0.0f, 1.0f);
     for (int i = 0; i < kNumCombs; ++i)
     {
         combL[i].setModDepth(modDepth);

@@ -6,31 +6,21 @@
 #include "effects/bitcrusher/BitcrusherEngine.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
+#include "tests/ipp/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-bitcrusher-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 std::vector<float> signal(size_t n, unsigned seed)
 {

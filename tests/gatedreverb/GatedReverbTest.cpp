@@ -6,30 +6,19 @@
 #include "core/plugin/BundleHooks.h"
 #include "effects/gatedreverb/GatedReverbEffect.h"
 #include "tests/dsp/NoAllocation.h"
+#include "tests/ipp/TempHome.h"
+#include "tests/reverbmodel/ReverbTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <random>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-gatedreverb-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 constexpr int kShortestComb = 1116;
 
@@ -38,35 +27,16 @@ void set(CFXGatedReverb& fx, int row, float value)
     fx.getParameterProperty(row)->setValue(value);
 }
 
-// Processes the input in host blocks; the effect's output in place of the input.
+// Processes the input in host blocks at a host tempo; the effect's output in place of the input.
 void run(CFXGatedReverb& fx, std::vector<float>& l, std::vector<float>& r, long block, float tempo = 0.0f)
 {
     Arvo::CHostTimeInfo time;
     time.tempo = tempo;
-    for (size_t at = 0; at < l.size(); at += static_cast<size_t>(block))
-    {
-        const long n = std::min<long>(block, static_cast<long>(l.size() - at));
-        float* ch[2] = {&l[at], &r[at]};
-        fx.process(ch, ch, time, n);
-    }
+    ZhTest::runInPlace(fx, l, r, block, time);
 }
 
-long firstAbove(const std::vector<float>& v, float level)
-{
-    for (size_t i = 0; i < v.size(); ++i)
-        if (std::fabs(v[i]) > level) return static_cast<long>(i);
-    return -1;
-}
-
-std::vector<float> noise(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
+using ZhTest::firstAbove;
+using ZhTest::noise;
 } // namespace
 
 // Pre-delay samples = trunc(60000 / tempo * quarters * 0.9 * 44.1): the closed form per note value, and the

@@ -6,32 +6,22 @@
 #include "effects/reverb/ReverbEffect.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
+#include "tests/ipp/TempHome.h"
+#include "tests/reverbmodel/ReverbTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-reverb-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 void set(CFXReverb& fx, int row, float value)
 {
@@ -40,31 +30,11 @@ void set(CFXReverb& fx, int row, float value)
 
 void run(CFXReverb& fx, std::vector<float>& l, std::vector<float>& r, long block)
 {
-    Arvo::CHostTimeInfo time;
-    for (size_t at = 0; at < l.size(); at += static_cast<size_t>(block))
-    {
-        const long n = std::min<long>(block, static_cast<long>(l.size() - at));
-        float* ch[2] = {&l[at], &r[at]};
-        fx.process(ch, ch, time, n);
-    }
+    ZhTest::runInPlace(fx, l, r, block);
 }
 
-std::vector<float> noise(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
-
-long firstAbove(const std::vector<float>& v, float level)
-{
-    for (size_t i = 0; i < v.size(); ++i)
-        if (std::fabs(v[i]) > level) return static_cast<long>(i);
-    return -1;
-}
+using ZhTest::firstAbove;
+using ZhTest::noise;
 } // namespace
 
 // The time control sets the comb gain 0.7 + 0.28 * 5b / (4b + 1), b = 0.7 * time; the impulse response's

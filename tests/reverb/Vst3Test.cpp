@@ -2,32 +2,22 @@
 // the parameters a host sees with their texts, the shell's latency, audio at several rates and block sizes,
 // the gated room following the host tempo, and the state a host saves and restores.
 #include "tests/hosts/Vst3Host.h"
+#include "tests/ipp/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace ZhTest;
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-reverbs-vst3-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    setenv("HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_CONFIG_HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_DATA_HOME", dir ? dir : "/tmp", 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 // The shell's output limiter looks ahead this many samples at 44.1 kHz.
 constexpr uint32 kShellLatency = 89;

@@ -5,6 +5,7 @@
 #include "effects/reverbmodel/ReverbModel.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
+#include "tests/reverbmodel/ReverbTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,14 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
+using ZhTest::noise;
+
 struct Setting
 {
     float room, damp, wet, dry, width, hp;
@@ -38,16 +40,6 @@ void apply(CReverbModel& m, const Setting& s)
     m.setPreDelaySamples(s.pre);
     m.setModDepth(s.depth);
     m.setModOffset(s.offset);
-}
-
-std::vector<float> noise(size_t n, unsigned seed, float level = 0.5f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-level, level);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = d(rng);
-    return v;
 }
 
 std::vector<float> impulse(size_t n, size_t at, float level)
