@@ -12,7 +12,7 @@ constexpr double kPreDelayGlide = 0.005;
 constexpr double kPreDelayAntiDenormal = 1e-24;
 // Outputs within +-1e-10 count as silent; in float that is below the first float above 1e-10.
 constexpr double kSilence = 1e-10;
-const float kLoudF = static_cast<float>(kSilence) > kSilence
+const float kLoudLevel = static_cast<float>(kSilence) > kSilence
                          ? static_cast<float>(kSilence)
                          : std::nextafter(static_cast<float>(kSilence), 1.0f);
 constexpr float kScaleRoom = 0.28f;
@@ -285,7 +285,7 @@ void CReverbModel::run(const float* inL, const float* inR, float* outL, float* o
             }
         }
 
-        if (std::fabs(sL) >= kLoudF || std::fabs(sR) >= kLoudF)
+        if (std::fabs(sL) >= kLoudLevel || std::fabs(sR) >= kLoudLevel)
             silenceCounter = 0;
         else
             ++silenceCounter;
