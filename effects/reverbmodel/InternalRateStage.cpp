@@ -1,6 +1,5 @@
 #include "effects/reverbmodel/InternalRateStage.h"
 
-#include <initializer_list>
 
 namespace
 {
@@ -41,9 +40,10 @@ bool CInternalRateStage::setBlockSize(long block)
     ok = converters[kInRight].set_BlockSize(static_cast<int>(block), static_cast<int>(internal)) && ok;
     ok = converters[kOutLeft].set_BlockSize(static_cast<int>(internal), static_cast<int>(block)) && ok;
     ok = converters[kOutRight].set_BlockSize(static_cast<int>(internal), static_cast<int>(block)) && ok;
+    hostBus.createBusWithOwnBuffer(block);
     inputBus.createBusWithOwnBuffer(internal);
     outputBus.createBusWithOwnBuffer(internal);
-    if (!ok || inputBus.frames < internal || outputBus.frames < internal) return false;
+    if (!ok || hostBus.frames < block || inputBus.frames < internal || outputBus.frames < internal) return false;
     hostBlock = block;
     internalBlock = internal;
     for (CSampleRateConvert_32& c : converters)
@@ -67,33 +67,22 @@ void CInternalRateStage::passThrough(float** in, float** out, long n)
 
 long CInternalRateStage::convertIn(float** in, long n)
 {
+    // A non-finite or absurd sample would stay in the anti-alias filters or ring through the room.
+    float* clean[2] = {hostBus.left, hostBus.right};
+    for (int c = 0; c < 2; ++c)
+        for (long i = 0; i < n; ++i)
+            clean[c][i] = std::fabs(in[c][i]) <= kMaxSignal ? in[c][i] : 0.0f;
     long m = std::min(n, internalBlock);
     if (converters[kInLeft].isWorking())
     {
-        converters[kInLeft].DoConvertInput(in[0], inputBus.left, static_cast<int>(n));
-        m = std::min<long>(converters[kInRight].DoConvertInput(in[1], inputBus.right, static_cast<int>(n)),
+        converters[kInLeft].DoConvertInput(clean[0], inputBus.left, static_cast<int>(n));
+        m = std::min<long>(converters[kInRight].DoConvertInput(clean[1], inputBus.right, static_cast<int>(n)),
                            internalBlock);
     }
     else
     {
-        std::memcpy(inputBus.left, in[0], sizeof(float) * static_cast<size_t>(m));
-        std::memcpy(inputBus.right, in[1], sizeof(float) * static_cast<size_t>(m));
-    }
-    // A non-finite host sample would stay in the anti-alias filters for ever: drop it and start them clean.
-    bool clean = true;
-    for (long i = 0; i < m; ++i)
-    {
-        for (float* channel : {inputBus.left, inputBus.right})
-        {
-            if (std::isfinite(channel[i])) continue;
-            channel[i] = 0.0f;
-            clean = false;
-        }
-    }
-    if (!clean)
-    {
-        converters[kInLeft].suspend();
-        converters[kInRight].suspend();
+        std::memcpy(inputBus.left, clean[0], sizeof(float) * static_cast<size_t>(m));
+        std::memcpy(inputBus.right, clean[1], sizeof(float) * static_cast<size_t>(m));
     }
     return m;
 }

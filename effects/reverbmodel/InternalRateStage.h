@@ -14,6 +14,9 @@ class CInternalRateStage
 {
 public:
     static constexpr float kInternalRate = 44100.0f;
+    // A host sample beyond +40 dBFS is no signal but something the shell clamped (it passes up to
+    // +-1000): a room would ring with it for many seconds. Such samples, and non-finite ones, enter as 0.
+    static constexpr float kMaxSignal = 100.0f;
 
     // Set-up thread: both sides at 44100 Hz, no buffers until setBlockSize.
     CInternalRateStage();
@@ -36,6 +39,7 @@ public:
 
     // Audio thread; no allocation. engine(in, out, m) processes m frames at 44100 Hz between the two
     // channel pairs. Longer host blocks than set-up allowed are served in pieces; in and out may alias.
+    // Samples that are no signal (see kMaxSignal) go in as 0, for the engine's dry path too.
     template <class Engine>
     void process(float** in, float** out, long frames, Engine&& engine)
     {
@@ -72,6 +76,7 @@ private:
     void convertOut(float** out, long m, long n);
 
     CSampleRateConvert_32 converters[kNumConverters];
+    Arvo::AudioStereoBus hostBus;
     Arvo::AudioStereoBus inputBus;
     Arvo::AudioStereoBus outputBus;
     float hostRate = kInternalRate;

@@ -160,6 +160,33 @@ TEST(Reverb, TransportStartRendersThePassageTheSame)
     EXPECT_EQ(b, d);
 }
 
+// Host samples that are no signal (non-finite, or beyond +40 dBFS, as the shell's clamp leaves garbage)
+// go in as zeros: the output is the same, sample for sample, as for zeros in their place, dry path included.
+TEST(Reverb, AbsurdHostSamplesGoInAsZeros)
+{
+    CFXReverb bad, clean;
+    for (CFXReverb* fx : {&bad, &clean})
+    {
+        fx->setSampleRate(48000.0f);
+        fx->setBlockSize(512);
+    }
+    std::vector<float> l = noise(512 * 20, 7), r = noise(512 * 20, 8), cl = l, cr = r;
+    const float absurd[] = {1000.0f, -1000.0f, 100.5f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(), -3e38f};
+    for (size_t k = 0; k < std::size(absurd); ++k)
+    {
+        l[600 + 700 * k] = absurd[k];
+        r[900 + 700 * k] = absurd[k];
+        cl[600 + 700 * k] = 0.0f;
+        cr[900 + 700 * k] = 0.0f;
+    }
+    l[5000] = cl[5000] = 99.0f; // loud, but a signal
+    run(bad, l, r, 512);
+    run(clean, cl, cr, 512);
+    EXPECT_EQ(l, cl);
+    EXPECT_EQ(r, cr);
+}
+
 // At 44.1 kHz the converters copy: the effect's output is the model's, sample for sample. At 48 and 96 kHz
 // and after a rate change mid-stream the pre-delay holds in host time, nothing is allocated while
 // processing, and NaN or infinite host samples leave finite output one block later.
