@@ -14,6 +14,14 @@ constexpr float kInputCeiling = 1000.0f;
 // Copies n samples and makes them safe for every effect: NaN and infinities become 0, other samples
 // are limited to +-kInputCeiling; denormals pass. Vectorised; source and destination may be the same.
 void copySanitized(float* destination, const float* source, long n);
+
+// Scales n samples in place. The MinMax form also gives the signed extremes of the result, as a scan
+// from the first sample keeping the earlier of equal values would (a NaN first sample wins; later
+// NaNs are passed over). One pass, vectorised (AVX2 where the CPU has it).
+void scale(float* buffer, long n, float gain);
+void scaleMinMax(float* buffer, long n, float gain, float& lo, float& hi);
+// The largest magnitude, from 0 up (NaNs passed over); 0 for n < 1.
+float maxMagnitude(const float* buffer, long n);
 } // namespace BufferMath
 
 namespace Analyse

@@ -1,5 +1,6 @@
 #include "dsp/FXLimiter.h"
 
+#include "dsp/BufferMath.h"
 #include "dsp/Memory.h"
 
 #include <algorithm>
@@ -15,6 +16,25 @@ inline float peakOf(float l, float r)
 {
     const float x = std::max(std::fabs(l), std::fabs(r));
     return x <= 3.4e38f ? x : 0.0f;
+}
+
+// The envelope's and the safety followers' falls add 1e-19 and 1e-24 in double precision against
+// denormals. Above these levels that addition is below half an ulp of the value it is added to and
+// drops out exactly; skipping it there shortens the chain from one sample to the next.
+constexpr float kEnvelopeOffsetInert = 1e-11f; // half a float ulp exceeds 1e-19 from 1.8e-12 up
+constexpr float kFollowerOffsetInert = 1e-7f;  // half a double ulp exceeds 1e-24 from 2^-26 up
+
+inline float envelopeFall(float e, float envelope, float coeff)
+{
+    const float y = e + (envelope - e) * coeff;
+    if (y >= kEnvelopeOffsetInert) return y;
+    return static_cast<float>(y + 1e-19);
+}
+
+inline float followerFall(float follower, float magnitude)
+{
+    if (follower >= kFollowerOffsetInert) return static_cast<float>(follower + (magnitude - follower) * 0.0001);
+    return static_cast<float>(follower + 1e-24 + (magnitude - follower) * 0.0001);
 }
 } // namespace
 
@@ -116,10 +136,8 @@ void FXLimiter::reset()
 
 float FXLimiter::windowMax() const
 {
-    float m = 0.0f;
-    for (long i = 0; i < windowLength; ++i)
-        m = window[i] > m ? window[i] : m;
-    return m;
+    // Window values are magnitudes already.
+    return DSP::BufferMath::maxMagnitude(window, windowLength);
 }
 
 void FXLimiter::process(float* left, float* right, long frames)
@@ -144,8 +162,8 @@ void FXLimiter::processOff(float* left, float* right, long frames)
         const float x = peakOf(left[i], right[i]);
         window[windowIndex] = x;
         if (++windowIndex >= windowLength) windowIndex = 0;
-        delay.processReplace(left[i], right[i]);
     }
+    delay.processReplace(left, right, frames);
     heldPeak = 0.0f;
 }
 
@@ -154,52 +172,58 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
     const float k = outputGain * makeUp;
     const float release = releaseMs;
 
-    float peakLeft = 0.0f, peakRight = 0.0f;
-    for (long i = 0; i < frames; ++i)
-    {
-        peakLeft = std::max(peakLeft, std::fabs(left[i]));
-        peakRight = std::max(peakRight, std::fabs(right[i]));
-    }
+    const float peakLeft = DSP::BufferMath::maxMagnitude(left, frames);
+    const float peakRight = DSP::BufferMath::maxMagnitude(right, frames);
     if (peakLeft < 1e-12f && peakRight < 1e-12f && windowMax() < 1e-12f)
     {
         DSP::MEMORY::clearBuffer(input, frames);
     }
     else
     {
+        // The state in locals: the stores to the buffers could otherwise alias the members and keep
+        // them in memory on the chain from one sample to the next.
+        float held = heldPeak;
+        long count = countdown;
+        long index = windowIndex;
         for (long i = 0; i < frames; ++i)
         {
             const float x = peakOf(left[i], right[i]);
-            window[windowIndex] = x;
-            if (++windowIndex >= windowLength) windowIndex = 0;
-            if (--countdown <= 0)
+            window[index] = x;
+            if (++index >= windowLength) index = 0;
+            if (--count <= 0)
             {
-                heldPeak = windowMax();
-                countdown = windowLength;
+                held = windowMax();
+                count = windowLength;
             }
-            input[i] = heldPeak;
-            if (x > heldPeak)
-            {
-                heldPeak = x;
-                countdown = windowLength;
-            }
+            input[i] = held;
+            // Selected rather than branched on: on noise a new peak is a coin toss.
+            const bool rise = x > held;
+            held = rise ? x : held;
+            count = rise ? windowLength : count;
         }
+        heldPeak = held;
+        countdown = count;
+        windowIndex = index;
     }
+
+    // The gain below applies to the delayed signal.
+    delay.processReplace(left, right, frames);
 
     const float exponent = ratio - 1.0f;
     float g = lastGain.load(std::memory_order_relaxed);
+    float env = envelope, fallCoeff = releaseCoeff, smoothed = smoothedRelease;
+    const float attack = attackCoeff, limit = threshold, below = gainBelow, scale = gainScale;
+    // The envelope and its gain, sample by sample; the gains replace the detector input.
     for (long i = 0; i < frames; ++i)
     {
         const float e = input[i];
-        if (e > envelope)
-            envelope += (e - envelope) * attackCoeff + 1e-19;
+        if (e > env)
+            env += (e - env) * attack + 1e-19;
         else
-            envelope = e + (envelope - e) * releaseCoeff + 1e-19;
+            env = envelopeFall(e, env, fallCoeff);
 
-        g = envelope <= threshold ? gainBelow : std::pow(envelope, exponent) * gainScale;
-
-        float l = left[i];
-        float r = right[i];
-        delay.processReplace(l, r);
+        g = env <= limit ? below : std::pow(env, exponent) * scale;
+        input[i] = g;
 
         if (release <= 1.0f && g != 0.0f)
         {
@@ -207,30 +231,59 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
             const float t = std::clamp(d / -24.0f, 0.0f, 1.0f);
             const float u = 1.0f - t;
             const float target = 650.0f * (1.0f - 7.0f * u / (6.0f * u + 1.0f)) + 0.1 + 1.0;
-            smoothedRelease +=
-                (target - smoothedRelease) * (target > smoothedRelease ? releaseRise : releaseFall) + 1e-19;
-            releaseCoeff = static_cast<float>(std::exp(-kLn2 / (smoothedRelease * 0.001 * sampleRate)));
+            smoothed += (target - smoothed) * (target > smoothed ? releaseRise : releaseFall) + 1e-19;
+            fallCoeff = static_cast<float>(std::exp(-kLn2 / (smoothed * 0.001 * sampleRate)));
         }
+    }
+    envelope = env;
+    releaseCoeff = fallCoeff;
+    smoothedRelease = smoothed;
 
-        l *= g;
-        r *= g;
+    // The gain applied, and whether any result (or NaN) passes full scale.
+    bool within = true;
+    for (long i = 0; i < frames; ++i)
+    {
+        const float l = left[i] * input[i];
+        const float r = right[i] * input[i];
+        left[i] = l;
+        right[i] = r;
+        within &= std::fabs(l) <= 1.0f && std::fabs(r) <= 1.0f;
+    }
 
+    // The safety followers divide only above full scale. Both followers at or below it and no sample
+    // above it: neither can pass it in this block, and the first sample above full scale in a later
+    // block sets a follower to its own magnitude whatever its value was, so their values at or below
+    // full scale never reach the output and need not be kept up to date.
+    if (within && followerLeft <= 1.0f && followerRight <= 1.0f)
+    {
+        DSP::BufferMath::scale(left, frames, k);
+        DSP::BufferMath::scale(right, frames, k);
+        lastGain.store(g, std::memory_order_relaxed);
+        return;
+    }
+    float followL = followerLeft, followR = followerRight;
+    for (long i = 0; i < frames; ++i)
+    {
+        float l = left[i];
+        float r = right[i];
         const float al = std::fabs(l);
-        if (al > followerLeft)
-            followerLeft = al;
+        if (al > followL)
+            followL = al;
         else
-            followerLeft = followerLeft + 1e-24 + (al - followerLeft) * 0.0001;
-        if (followerLeft > 1.0f) l /= followerLeft;
+            followL = followerFall(followL, al);
+        if (followL > 1.0f) l /= followL;
         const float ar = std::fabs(r);
-        if (ar > followerRight)
-            followerRight = ar;
+        if (ar > followR)
+            followR = ar;
         else
-            followerRight = followerRight + 1e-24 + (ar - followerRight) * 0.0001;
-        if (followerRight > 1.0f) r /= followerRight;
+            followR = followerFall(followR, ar);
+        if (followR > 1.0f) r /= followR;
 
         left[i] = l * k;
         right[i] = r * k;
     }
+    followerLeft = followL;
+    followerRight = followR;
     // Likewise a NaN or infinity caught by a safety follower must not disable it for good.
     if (!(followerLeft <= 3.4e38f)) followerLeft = 0.0f;
     if (!(followerRight <= 3.4e38f)) followerRight = 0.0f;

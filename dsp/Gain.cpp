@@ -1,8 +1,7 @@
 #include "dsp/Gain.h"
 
-#include "platform/ipp/IppsVector.h"
+#include "dsp/BufferMath.h"
 
-#include <climits>
 #include <cmath>
 
 namespace DSP
@@ -39,23 +38,21 @@ template <bool Stats> void CGain::run(float** channels, long n)
         if constexpr (Stats) merge(minLeft, maxLeft, minRight, maxRight);
         return;
     }
-    // Settled: whole-block vector work, in pieces the vector layer's int length can take.
-    for (long done = 0; done < n;)
+    // Settled: one pass per channel scales and finds the extremes together.
+    if constexpr (Stats)
     {
-        const int len = static_cast<int>(n - done < INT_MAX ? n - done : INT_MAX);
-        ippsMulC_32f_I(targetGain, left + done, len);
-        ippsMulC_32f_I(targetGain, right + done, len);
-        if constexpr (Stats)
-        {
-            float lo, hi;
-            ippsMinMax_32f(left + done, len, &lo, &hi);
-            minLeft = lo < minLeft ? lo : minLeft;
-            maxLeft = hi > maxLeft ? hi : maxLeft;
-            ippsMinMax_32f(right + done, len, &lo, &hi);
-            minRight = lo < minRight ? lo : minRight;
-            maxRight = hi > maxRight ? hi : maxRight;
-        }
-        done += len;
+        float lo, hi;
+        BufferMath::scaleMinMax(left, n, targetGain, lo, hi);
+        minLeft = lo < minLeft ? lo : minLeft;
+        maxLeft = hi > maxLeft ? hi : maxLeft;
+        BufferMath::scaleMinMax(right, n, targetGain, lo, hi);
+        minRight = lo < minRight ? lo : minRight;
+        maxRight = hi > maxRight ? hi : maxRight;
+    }
+    else
+    {
+        BufferMath::scale(left, n, targetGain);
+        BufferMath::scale(right, n, targetGain);
     }
     if constexpr (Stats) merge(minLeft, maxLeft, minRight, maxRight);
 }

@@ -2,6 +2,9 @@
 
 #include "dsp/Memory.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace DSP
 {
 namespace DELAY
@@ -66,9 +69,27 @@ void CSimpleMonoDelay::processBuffer(float* in, float* out, long n)
 
 void CSimpleMonoDelay::processReplace(float* io, long n)
 {
-    if (!io) return;
-    for (long i = 0; i < n; ++i)
-        io[i] = processReplace(io[i]);
+    if (!io || n < 1) return;
+    if (!buffer || delay == 0)
+    {
+        // Samples pass straight through; the one cell keeps the last.
+        if (buffer) *writePointer = io[n - 1];
+        return;
+    }
+    // In runs no longer than the delay, so the run written and the run read never share a cell, and
+    // ending where either pointer wraps.
+    for (long done = 0; done < n;)
+    {
+        const long run = std::min({n - done, delay, static_cast<long>(endPointer - writePointer),
+                                   static_cast<long>(endPointer - readPointer)});
+        std::memcpy(writePointer, io + done, static_cast<size_t>(run) * sizeof(float));
+        std::memcpy(io + done, readPointer, static_cast<size_t>(run) * sizeof(float));
+        done += run;
+        writePointer += run;
+        readPointer += run;
+        if (writePointer >= endPointer) writePointer = buffer;
+        if (readPointer >= endPointer) readPointer = buffer;
+    }
 }
 
 void CSimpleMonoDelay::processBypass(float* in, long n)

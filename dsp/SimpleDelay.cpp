@@ -1,6 +1,22 @@
 #include "dsp/SimpleDelay.h"
 
+#include <algorithm>
 #include <cstring>
+
+namespace
+{
+// One run of one channel: out takes the ring's samples, the ring takes in's.
+void exchange(float* ring, const float* in, float* out, int run)
+{
+    if (in == out)
+    {
+        std::swap_ranges(ring, ring + run, out);
+        return;
+    }
+    std::memcpy(out, ring, static_cast<size_t>(run) * sizeof(float));
+    std::memcpy(ring, in, static_cast<size_t>(run) * sizeof(float));
+}
+} // namespace
 
 CSimpleDelay::CSimpleDelay(int size) : capacity(size < 0 ? 0 : size)
 {
@@ -30,16 +46,17 @@ void CSimpleDelay::process(float* inLeft, float* inRight, float* outLeft, float*
         if (inRight != outRight) std::memmove(outRight, inRight, static_cast<size_t>(n) * sizeof(float));
         return;
     }
+    // In runs that end at the ring's end: each run's output is read before its input is written, as
+    // sample by sample.
     int p = position;
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n;)
     {
-        const float l = inLeft[i];
-        const float r = inRight[i];
-        outLeft[i] = ringLeft[p];
-        outRight[i] = ringRight[p];
-        ringLeft[p] = l;
-        ringRight[p] = r;
-        if (++p >= delay) p = 0;
+        const int run = std::min(n - done, delay - p);
+        exchange(ringLeft + p, inLeft + done, outLeft + done, run);
+        exchange(ringRight + p, inRight + done, outRight + done, run);
+        done += run;
+        p += run;
+        if (p >= delay) p = 0;
     }
     position = p;
 }
@@ -47,12 +64,22 @@ void CSimpleDelay::process(float* inLeft, float* inRight, float* outLeft, float*
 void CSimpleDelay::process_no_output(float* inLeft, float* inRight, int n)
 {
     if (!inLeft || !inRight || n < 1 || delay <= 0) return;
+    // Only the last `delay` samples stay in the ring; the position moves on as if all were written.
     int p = position;
-    for (int i = 0; i < n; ++i)
+    int done = 0;
+    if (n > delay)
     {
-        ringLeft[p] = inLeft[i];
-        ringRight[p] = inRight[i];
-        if (++p >= delay) p = 0;
+        done = n - delay;
+        p = static_cast<int>((p + static_cast<long>(done)) % delay);
+    }
+    while (done < n)
+    {
+        const int run = std::min(n - done, delay - p);
+        std::memcpy(ringLeft + p, inLeft + done, static_cast<size_t>(run) * sizeof(float));
+        std::memcpy(ringRight + p, inRight + done, static_cast<size_t>(run) * sizeof(float));
+        done += run;
+        p += run;
+        if (p >= delay) p = 0;
     }
     position = p;
 }

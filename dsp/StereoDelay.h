@@ -31,6 +31,12 @@ class CSimpleStereoDelay : public CStereoDelayBase
 public:
     // Audio thread: input and output may be the same buffers.
     void process(float** in, float** out, long n);
+    // A block in place.
+    void processReplace(float* l, float* r, long n)
+    {
+        left.processReplace(l, n);
+        right.processReplace(r, n);
+    }
     void processReplace(float& l, float& r)
     {
         l = left.processReplace(l);

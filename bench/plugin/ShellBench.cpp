@@ -1,6 +1,9 @@
 // The effect shell around the pass-through effect: stereo, 44.1 kHz, host blocks of 32, 128 and 512.
-// BM_Shell is the whole instance per block; BM_EffectAlone the effect's own share of it, so the
-// shell's cost is the difference.
+// BM_Shell is the whole instance per block (noise at -6 dBFS, which leaves the output limiter idle);
+// BM_ShellLimiting the same with noise up to +10 dBFS, which it must work on; BM_EffectAlone the
+// effect's own share; BM_PlainCopy the reference: the same buffers copied input to output, which is
+// what the shell amounts to at unity gain. The per-call cost is what the 32-frame block costs beyond
+// 32 frames at the 512-frame block's rate.
 
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -18,10 +22,10 @@ namespace
 
 struct Signal
 {
-    explicit Signal(int n) : inL(n), inR(n), outL(n), outR(n)
+    explicit Signal(int n, float peak = 0.5f) : inL(n), inR(n), outL(n), outR(n)
     {
         std::mt19937 rng(1);
-        std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+        std::uniform_real_distribution<float> d(-peak, peak);
         for (int i = 0; i < n; ++i)
         {
             inL[i] = d(rng);
@@ -31,14 +35,14 @@ struct Signal
     std::vector<float> inL, inR, outL, outR;
 };
 
-void setNsPerSample(benchmark::State& state, int block)
+void setNsPerFrame(benchmark::State& state, int block)
 {
-    state.counters["ns_per_sample"] =
+    state.counters["ns_per_frame"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * block * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runShell(benchmark::State& state, bool limiterOn)
+void runShell(benchmark::State& state, bool limiterOn, float peak = 0.5f)
 {
     const int block = static_cast<int>(state.range(0));
     std::unique_ptr<Arvo::ArvoOS> shell(createArvoInstance(nullptr, 0));
@@ -47,7 +51,7 @@ void runShell(benchmark::State& state, bool limiterOn)
         ->setValue(limiterOn ? 1.0f : 0.0f);
     shell->setSampleRate(44100.0f);
     shell->setBlockSize(block);
-    Signal s(block);
+    Signal s(block, peak);
     float* ins[2] = {s.inL.data(), s.inR.data()};
     float* outs[2] = {s.outL.data(), s.outR.data()};
     for (auto _ : state)
@@ -61,7 +65,7 @@ void runShell(benchmark::State& state, bool limiterOn)
         benchmark::DoNotOptimize(s.outL.data());
         benchmark::ClobberMemory();
     }
-    setNsPerSample(state, block);
+    setNsPerFrame(state, block);
 }
 
 void BM_Shell(benchmark::State& state)
@@ -72,6 +76,25 @@ void BM_Shell(benchmark::State& state)
 void BM_ShellLimiterOff(benchmark::State& state)
 {
     runShell(state, false);
+}
+void BM_ShellLimiting(benchmark::State& state)
+{
+    runShell(state, true, 3.16f);
+}
+
+void BM_PlainCopy(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    Signal s(block);
+    for (auto _ : state)
+    {
+        std::memcpy(s.outL.data(), s.inL.data(), sizeof(float) * static_cast<size_t>(block));
+        std::memcpy(s.outR.data(), s.inR.data(), sizeof(float) * static_cast<size_t>(block));
+        benchmark::DoNotOptimize(s.outL.data());
+        benchmark::DoNotOptimize(s.outR.data());
+        benchmark::ClobberMemory();
+    }
+    setNsPerFrame(state, block);
 }
 
 void BM_EffectAlone(benchmark::State& state)
@@ -91,12 +114,14 @@ void BM_EffectAlone(benchmark::State& state)
         benchmark::DoNotOptimize(s.outL.data());
         benchmark::ClobberMemory();
     }
-    setNsPerSample(state, block);
+    setNsPerFrame(state, block);
 }
 
 } // namespace
 
+BENCHMARK(BM_PlainCopy)->Arg(32)->Arg(128)->Arg(512);
 BENCHMARK(BM_Shell)->Arg(32)->Arg(128)->Arg(512);
 BENCHMARK(BM_ShellLimiterOff)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_ShellLimiting)->Arg(32)->Arg(128)->Arg(512);
 BENCHMARK(BM_EffectAlone)->Arg(32)->Arg(128)->Arg(512);
 BENCHMARK_MAIN();
