@@ -52,8 +52,19 @@ cases=(
   "loud-gain loud 48000 128 Input_Gain 2"
   "loud-bypass loud 44100 512 Bypass 1"
 )
+# Settings only one bundle has: bundle case-name signal rate block title value ('_' stands for ' ').
+own_cases=(
+  "Bandgrit glide-low loud 44100 512 Split_Freq._B1-B2 300"
+  "Bandgrit glide-high quiet 48000 64 Split_Freq._B2-B3 16000"
+)
 while read -r name id; do
   [ -n "$name" ] || continue
+  for c in "${own_cases[@]}"; do
+    read -r bundle label signal rate block title value <<<"$c"
+    [ "$bundle" = "$name" ] || continue
+    "$RENDER" "$BUNDLES/$name.vst3" "$id" "$rate" "$block" "$S/$signal.f32" "$OUT/$name-$label.f32" \
+      "${title//_/ }" "$value" >/dev/null || { echo "render failed: $name $label"; exit 1; }
+  done
   for c in "${cases[@]}"; do
     read -r label signal rate block title value <<<"$c"
     args=("$BUNDLES/$name.vst3" "$id" "$rate" "$block" "$S/$signal.f32" "$OUT/$name-$label.f32")

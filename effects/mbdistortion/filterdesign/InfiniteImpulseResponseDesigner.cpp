@@ -18,10 +18,7 @@ double prewarp(double f, double fs)
 }
 } // namespace
 
-InfiniteImpulseResponseDesigner::InfiniteImpulseResponseDesigner()
-{
-    setFrequency(frequency_);
-}
+InfiniteImpulseResponseDesigner::InfiniteImpulseResponseDesigner() = default;
 
 void InfiniteImpulseResponseDesigner::setSampleRate(double rate)
 {
@@ -40,15 +37,13 @@ void InfiniteImpulseResponseDesigner::setMode(int mode)
 
 void InfiniteImpulseResponseDesigner::setFrequency(double frequency)
 {
+    // The band edges follow from it when a band mode needs them.
     frequency_ = frequency;
-    lowerEdge_ = frequency_ / std::pow(2.0, bandwidth_ / 2.0);
-    upperEdge_ = lowerEdge_ * std::pow(2.0, bandwidth_);
 }
 
 void InfiniteImpulseResponseDesigner::setBandwidth(double octaves)
 {
     bandwidth_ = octaves;
-    setFrequency(frequency_);
 }
 
 int InfiniteImpulseResponseDesigner::getPoleCount() const
@@ -58,8 +53,8 @@ int InfiniteImpulseResponseDesigner::getPoleCount() const
 
 void InfiniteImpulseResponseDesigner::bandEdges(double& fl, double& fu) const
 {
-    fu = std::min(0.4995 * sampleRate_, upperEdge_);
-    fl = std::min(0.999 * fu, lowerEdge_);
+    fu = std::min(0.4995 * sampleRate_, getUpperBandEdge());
+    fl = std::min(0.999 * fu, getLowerBandEdge());
 }
 
 void InfiniteImpulseResponseDesigner::getPolesAndZeros(Complex* poles, Complex* zeros)
@@ -78,11 +73,13 @@ void InfiniteImpulseResponseDesigner::getPolesAndZeros(Complex* poles, Complex* 
     else if (mode_ == kHighShelf && method == PrototypeDesigner::kInverseChebychev)
         prototype_.setApproximationMethod(PrototypeDesigner::kChebychev);
 
-    Complex pairPoles[PrototypeDesigner::kMaxEntries], pairZeros[PrototypeDesigner::kMaxEntries];
+    Complex* pairPoles = pairPoles_;
+    Complex* pairZeros = pairZeros_;
     prototype_.getPolesAndZeros(pairPoles, pairZeros);
     prototype_.setApproximationMethod(method);
 
-    Complex protoPoles[PrototypeDesigner::kMaxOrder], protoZeros[PrototypeDesigner::kMaxOrder];
+    Complex* protoPoles = protoPoles_;
+    Complex* protoZeros = protoZeros_;
     const int pairs = order / 2;
     for (int i = 0; i < pairs; ++i)
     {
@@ -137,7 +134,8 @@ void InfiniteImpulseResponseDesigner::getBiquadCascadeCoefficients(double* b0, d
         return;
     }
 
-    Complex poles[kMaxPolesAndZeros], zeros[kMaxPolesAndZeros];
+    Complex* poles = poles_;
+    Complex* zeros = zeros_;
     getPolesAndZeros(poles, zeros);
     FilterCoefficientConverter::polesAndZerosToBiquadCascade(poles, zeros, n, b0, b1, b2, a1, a2);
 

@@ -6,6 +6,8 @@
 #include "effects/mbdistortion/filterdesign/Complex.h"
 #include "effects/mbdistortion/filterdesign/PrototypeDesigner.h"
 
+#include <cmath>
+
 namespace FilterDesign
 {
 
@@ -40,8 +42,8 @@ public:
 
     double getSampleRate() const { return sampleRate_; }
     double getFrequency() const { return frequency_; }
-    double getLowerBandEdge() const { return lowerEdge_; }
-    double getUpperBandEdge() const { return upperEdge_; }
+    double getLowerBandEdge() const { return frequency_ / std::pow(2.0, bandwidth_ / 2.0); }
+    double getUpperBandEdge() const { return getLowerBandEdge() * std::pow(2.0, bandwidth_); }
     int getMode() const { return mode_; }
     int getPrototypeOrder() const { return order_; }
     // Poles and zeros a request gives: the prototype order, doubled for the band modes.
@@ -61,12 +63,15 @@ private:
     double sampleRate_ = 44100.0;
     double frequency_ = 1000.0;
     double bandwidth_ = 1.0;
-    double lowerEdge_ = 0.0;
-    double upperEdge_ = 0.0;
     double gain_ = -12.041199826559248;
     int mode_ = kLowpass;
     int order_ = 2;
     PrototypeDesigner prototype_;
+    // Scratch for one design. Members rather than locals: a gliding split designs on every frame, and
+    // clearing fresh arrays each time cost more than the design.
+    Complex pairPoles_[PrototypeDesigner::kMaxEntries], pairZeros_[PrototypeDesigner::kMaxEntries];
+    Complex protoPoles_[PrototypeDesigner::kMaxOrder], protoZeros_[PrototypeDesigner::kMaxOrder];
+    Complex poles_[kMaxPolesAndZeros], zeros_[kMaxPolesAndZeros];
 };
 
 } // namespace FilterDesign
