@@ -131,3 +131,65 @@ TEST(DspDelayLines, BufferReuseBypassAndPassThrough)
     EXPECT_EQ(out[9], 2.0f);
     EXPECT_NEAR(line.getDelaytimeMS(), 7 / 44100.0f * 1000.0f, 1e-6);
 }
+
+// The block forms (copied a run at a time) against a plain first-in-first-out model, over block
+// lengths shorter than, equal to and longer than the delay, in place and from one buffer to another.
+TEST(DspDelayLines, BlockFormsMatchAQueueModel)
+{
+    const int kDelays[] = {0, 1, 5, 89};
+    const int kBlocks[] = {1, 3, 5, 88, 89, 90, 256};
+    for (int d : kDelays)
+    {
+        CSimpleDelay shell(128);
+        shell.setDelay(d);
+        DSP::DELAY::CSimpleMonoDelay mono;
+        mono.setDelay_Samples(d);
+        std::vector<float> model(static_cast<size_t>(d), 0.0f); // oldest first
+        float next = 1.0f;
+        for (int round = 0; round < 3; ++round)
+            for (int n : kBlocks)
+            {
+                std::vector<float> in(n), expected(n);
+                for (float& x : in)
+                    x = next++;
+                for (int i = 0; i < n; ++i)
+                {
+                    model.push_back(in[i]);
+                    expected[i] = model.front();
+                    model.erase(model.begin());
+                }
+                // The shell's line alternates its three forms; the one without output only fills.
+                std::vector<float> l = in, r = in, outL(n), outR(n);
+                switch ((round + n) % 3)
+                {
+                case 0:
+                    shell.process(l.data(), r.data(), l.data(), r.data(), n);
+                    EXPECT_EQ(l, expected) << "delay " << d << " block " << n;
+                    EXPECT_EQ(r, expected);
+                    break;
+                case 1:
+                    shell.process(l.data(), r.data(), outL.data(), outR.data(), n);
+                    EXPECT_EQ(outL, expected) << "delay " << d << " block " << n;
+                    EXPECT_EQ(outR, expected);
+                    EXPECT_EQ(l, in);
+                    break;
+                default:
+                    shell.process_no_output(l.data(), r.data(), n);
+                    EXPECT_EQ(l, in);
+                    break;
+                }
+                std::vector<float> m = in;
+                mono.processReplace(m.data(), n);
+                EXPECT_EQ(m, expected) << "mono delay " << d << " block " << n;
+                // The per-sample form carries on from the block form's state.
+                const float probe = next++;
+                model.push_back(probe);
+                const float due = model.front();
+                model.erase(model.begin());
+                EXPECT_EQ(mono.processReplace(probe), due);
+                std::vector<float> one = {probe}, oneR = {probe};
+                shell.process(one.data(), oneR.data(), one.data(), oneR.data(), 1);
+                EXPECT_EQ(one[0], due);
+            }
+    }
+}

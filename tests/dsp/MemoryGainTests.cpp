@@ -203,3 +203,44 @@ TEST(DspGain, ProcessingAllocatesNothing)
     fader.processReplace_FXMix(a.pair(), b.pair(), 512);
     EXPECT_EQ(watch.count(), 0);
 }
+
+// The vector kernels against the plain scans they replace, at every length around the vector widths,
+// with the extremes and NaNs placed first, in the vector body and in the tail.
+TEST(DspBufferMath, VectorKernelsMatchThePlainScans)
+{
+    const float nan = std::nanf("");
+    for (int n = 1; n <= 19; ++n)
+        for (int special = -1; special < n; ++special)
+        {
+            std::vector<float> x(n);
+            for (int i = 0; i < n; ++i)
+                x[i] = std::sin(1.7f * float(i) + float(n)) * (i % 3 == 0 ? -2.0f : 1.5f);
+            if (special >= 0) x[special] = special % 2 ? nan : -7.5f;
+            const float gain = 0.75f;
+
+            std::vector<float> expected = x;
+            float lo = expected[0] * gain, hi = lo, peak = 0.0f;
+            for (float& v : expected)
+            {
+                v *= gain;
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+            }
+            for (float v : x)
+                peak = std::fabs(v) > peak ? std::fabs(v) : peak;
+
+            std::vector<float> y = x;
+            float gotLo, gotHi;
+            DSP::BufferMath::scaleMinMax(y.data(), n, gain, gotLo, gotHi);
+            for (int i = 0; i < n; ++i)
+                EXPECT_TRUE(y[i] == expected[i] || (std::isnan(y[i]) && std::isnan(expected[i])));
+            EXPECT_TRUE(gotLo == lo || (std::isnan(gotLo) && std::isnan(lo))) << n << " " << special;
+            EXPECT_TRUE(gotHi == hi || (std::isnan(gotHi) && std::isnan(hi))) << n << " " << special;
+            EXPECT_EQ(DSP::BufferMath::maxMagnitude(x.data(), n), peak) << n << " " << special;
+
+            std::vector<float> z = x;
+            DSP::BufferMath::scale(z.data(), n, gain);
+            for (int i = 0; i < n; ++i)
+                EXPECT_TRUE(z[i] == expected[i] || (std::isnan(z[i]) && std::isnan(expected[i])));
+        }
+}
