@@ -111,5 +111,9 @@ OSStatus ArvoAU::RestoreState(CFPropertyListRef state)
     PropertyChanged(kAudioUnitProperty_CurrentPreset, kAudioUnitScope_Global, 0);
     PropertyChanged(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0);
     instance->setProgram(program);
+    // The host reads parameters from the copies: after its own restore they show what it restored,
+    // over the range the effect now gives each one.
+    for (int i = 0; i < linkCount; ++i)
+        *links[static_cast<std::size_t>(i)].copy = *links[static_cast<std::size_t>(i)].property;
     return noErr;
 }
