@@ -1,5 +1,7 @@
 #include "tests/hosts/AuHost.h"
 
+#include "tests/hosts/Vst3Host.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -111,13 +113,9 @@ std::string AuModule::entryName(const std::string& bundleName)
 
 bool AuModule::open(const std::string& bundleDir, int flags, std::string& error)
 {
-    std::string dir = bundleDir;
-    while (!dir.empty() && dir.back() == '/')
-        dir.pop_back();
-    const std::size_t slash = dir.rfind('/');
-    std::string name = dir.substr(slash == std::string::npos ? 0 : slash + 1);
-    name = name.substr(0, name.find('.'));
-    const std::string binary = dir + "/Contents/x86_64-linux/" + name + ".so";
+    const std::string binary = bundleBinary(bundleDir);
+    const std::size_t slash = binary.rfind('/');
+    const std::string name = binary.substr(slash + 1, binary.size() - slash - 1 - 3);
     handle = dlopen(binary.c_str(), flags);
     if (handle == nullptr)
     {
@@ -289,15 +287,10 @@ std::vector<std::uint8_t> classInfoData(CFDictionaryRef dictionary)
     return std::vector<std::uint8_t>(CFDataGetBytePtr(d), CFDataGetBytePtr(d) + CFDataGetLength(d));
 }
 
-std::string auBundlesDir()
-{
-    return std::string(ZH_BINARY_DIR) + "/bundles";
-}
-
 std::vector<std::pair<std::string, std::string>> builtBundles()
 {
     std::vector<std::pair<std::string, std::string>> out;
-    std::ifstream file(auBundlesDir() + "/bundles.txt");
+    std::ifstream file(bundlesDir() + "/bundles.txt");
     std::string line;
     while (std::getline(file, line))
     {

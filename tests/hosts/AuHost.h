@@ -158,7 +158,6 @@ CFDictionaryRef makeClassInfo(const ClassInfo& info);
 // The bytes of a dictionary's "data", empty when it has none.
 std::vector<std::uint8_t> classInfoData(CFDictionaryRef dictionary);
 
-// Bundle names of this build (build/bundles/bundles.txt) with their ids.
+// Bundle names of this build (bundles.txt in the bundles folder) with their ids.
 std::vector<std::pair<std::string, std::string>> builtBundles();
-std::string auBundlesDir();
 } // namespace ZhTest

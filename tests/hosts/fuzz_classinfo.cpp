@@ -2,6 +2,7 @@
 // input is a list of entries: key (one byte, from the class-info keys or another), value kind (one
 // byte) and the value; kind "chunk" overlays bytes on a real saved chunk so restores get deep.
 #include "tests/hosts/AuHost.h"
+#include "tests/hosts/Vst3Host.h"
 
 #include <dlfcn.h>
 
@@ -33,7 +34,7 @@ struct Fixture
     Fixture()
     {
         std::string error;
-        if (!module.open(auBundlesDir() + "/Testpass.vst3", RTLD_NOW | RTLD_LOCAL, error)) std::abort();
+        if (!module.open(bundlesDir() + "/Testpass.vst3", RTLD_NOW | RTLD_LOCAL, error)) std::abort();
         if (unit.open(module) != noErr) std::abort();
         CFPropertyListRef state = nullptr;
         if (unit.get(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state) != noErr) std::abort();

@@ -23,7 +23,7 @@ const std::int32_t kTestpassId = static_cast<std::int32_t>(fourCharCode("Xpth"))
 
 std::string bundleDir(const std::string& name)
 {
-    return auBundlesDir() + "/" + name + ".vst3";
+    return bundlesDir() + "/" + name + ".vst3";
 }
 
 std::vector<float> noise(std::size_t n, unsigned seed)
