@@ -557,10 +557,14 @@ TEST_F(AuTestpass, GlobalPropertiesAndPrivateOnes)
     CFRelease(id.hostName);
     instanceOf(unit)->getCallback()->CB_getHostProductString(product);
     EXPECT_STREQ(product, "Our Host");
-    AUHostIdentifier bad{reinterpret_cast<CFStringRef>(&local), {}};
-    local = 0;
+    const std::int32_t seven = 7;
+    CFNumberRef number = CFNumberCreate(kCFNumberSInt32Type, &seven);
+    AUHostIdentifier bad{reinterpret_cast<CFStringRef>(number), {}};
     EXPECT_EQ(unit.set(kAudioUnitProperty_AUHostIdentifier, kAudioUnitScope_Global, 0, bad),
               kAudioUnitErr_InvalidPropertyValue);
+    CFRelease(number);
+    instanceOf(unit)->getCallback()->CB_getHostProductString(product);
+    EXPECT_STREQ(product, "Our Host");
 
     // Size checks of the dispatcher: a too-small buffer and a short parameter block.
     Float64 small = 0;
