@@ -4,6 +4,8 @@
 
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/ArvoOS.h"
+#include "core/plugin/VerdanPlugin.h"
+#include "tests/plugin/PassThroughFX.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -103,6 +105,24 @@ Arvo::ArvoOS* instanceOf(AuUnit& u)
     void* p = nullptr;
     EXPECT_EQ(u.get(70001u, kAudioUnitScope_Global, 0, p), noErr);
     return static_cast<Arvo::ArvoOS*>(p);
+}
+
+// The unit map as the format publishes it, stated apart from the adapter's.
+std::uint32_t expectedUnit(std::int32_t unitType)
+{
+    switch (unitType)
+    {
+    case 0: return 24;
+    case 1: case 2: return 3;
+    case 3: case 4: return 13;
+    case 5: return 8;
+    case 8: return 2;
+    case 9: return 18;
+    case 10: case 12: return 11;
+    case 13: return 1;
+    case 14: return 25;
+    default: return 0;
+    }
 }
 
 // The output is the input delayed by the shell's latency (its limiter's look-ahead).
@@ -248,6 +268,21 @@ TEST(AuBundles, EveryBundleOpensDescribesRendersAndRestores)
             EXPECT_EQ(cfText(info.cfNameString), std::string(info.name));
             CFRelease(info.cfNameString);
             EXPECT_NE(valueText(a, static_cast<AudioUnitParameterID>(i), nullptr), "?");
+
+            // The unit map, and integer parameters travelling as plain values.
+            Arvo::ParameterProperty* p = instanceOf(a)->getParameterProperty_automateable(static_cast<int>(i));
+            EXPECT_EQ(info.unit, expectedUnit(p->getUnitType())) << i;
+            if (p->getUnitType() == Arvo::kUnitInteger)
+            {
+                EXPECT_EQ(info.minValue, p->getMin());
+                EXPECT_EQ(info.maxValue, p->getMax());
+                const float plain = std::round((p->getMin() + p->getMax()) / 2);
+                ASSERT_EQ(a.setParameter(static_cast<AudioUnitParameterID>(i), plain), noErr);
+                float back = -1;
+                EXPECT_EQ(a.getParameter(static_cast<AudioUnitParameterID>(i), back), noErr);
+                EXPECT_EQ(back, plain);
+                EXPECT_NEAR(p->getCurrentValue_normalized(), p->normalize(plain), 1e-6);
+            }
         }
 
         for (const double rate : {44100.0, 48000.0})
@@ -573,6 +608,38 @@ TEST_F(AuTestpass, GlobalPropertiesAndPrivateOnes)
     EXPECT_EQ(unit.call(kAudioUnitGetPropertySelect, 0u), paramErr);
     EXPECT_EQ(unit.call(0x7F00), badComponentSelector);
     EXPECT_EQ(unit.call(kComponentCanDoSelect, static_cast<std::int16_t>(kAudioUnitRenderSelect)), 1);
+}
+
+TEST_F(AuTestpass, SamplePositionFromBeatTempoAndTransport)
+{
+    auto* shell = static_cast<CVerdan_ArvoPlugin*>(instanceOf(unit));
+    auto* effect = static_cast<CPassThroughFX*>(shell->getEffect());
+    unit.transport.offerTransport = false;
+    unit.transport.tempo = 120.0;
+    unit.transport.beat = 4.0;
+    ASSERT_EQ(unit.setUp(48000.0, kBlock), noErr);
+    feed(unit, 9);
+    std::vector<float> left(kBlock), right(kBlock);
+    ASSERT_EQ(unit.render(kBlock, left.data(), right.data(), 1234.0), noErr);
+    EXPECT_EQ(effect->lastSamplePosition, 96000.0);
+    // Without a usable tempo the time stamp's position stands.
+    unit.transport.tempo = 0.0;
+    ASSERT_EQ(unit.render(kBlock, left.data(), right.data(), 1234.0), noErr);
+    EXPECT_EQ(effect->lastSamplePosition, 1234.0);
+    unit.transport.tempo = -3.0;
+    ASSERT_EQ(unit.render(kBlock, left.data(), right.data(), 4321.0), noErr);
+    EXPECT_EQ(effect->lastSamplePosition, 4321.0);
+}
+
+TEST_F(AuTestpass, TheTransportsTimeLinePositionWins)
+{
+    auto* effect = static_cast<CPassThroughFX*>(static_cast<CVerdan_ArvoPlugin*>(instanceOf(unit))->getEffect());
+    unit.transport.sampleInTimeLine = 777.0;
+    ASSERT_EQ(unit.setUp(44100.0, kBlock), noErr);
+    feed(unit, 9);
+    std::vector<float> left(kBlock), right(kBlock);
+    ASSERT_EQ(unit.render(kBlock, left.data(), right.data(), 5.0), noErr);
+    EXPECT_EQ(effect->lastSamplePosition, 777.0);
 }
 
 TEST_F(AuTestpass, HostTimeAndTempoOnAndOffTheRenderThread)
