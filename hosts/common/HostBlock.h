@@ -22,6 +22,14 @@ enum class ParameterSync
     Never             // AAX
 };
 
+// What a format does with a host block longer than the block size the instance was given.
+enum class OversizeBlock
+{
+    Refuse,         // VST 3: the declared maximum is a promise of the host
+    CutToBlockSize, // VST 2.4: processed in pieces of the set size, nothing reallocated while audio runs
+    RaiseBlockSize  // Audio Unit: suspend, set the larger size, resume
+};
+
 struct BlockPlan
 {
     SubBlockRule rule = SubBlockRule::SplitAtTwiceSize;
