@@ -6,12 +6,12 @@
 #include "core/plugin/ArvoCallback.h"
 #include "core/plugin/ArvoOS.h"
 #include "core/plugin/PluginList.h"
+#include "hosts/common/ThreadMark.h"
 #include "platform/au/CoreFoundation.h"
 #include "platform/au/MusicDeviceBase.h"
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class ArvoAU : public AUPlatform::MusicDeviceBase, public Arvo::ParameterChangeListener, public Arvo::ArvoCallback
@@ -154,6 +154,6 @@ private:
     std::uint32_t channelTableSize = 0;
     // What a side-chain whose pull failed reads: zeros for the largest block.
     std::vector<float> silence;
-    std::atomic<std::thread::id> renderingThread{};
-    std::atomic<std::thread::id> lastRenderThread{};
+    Arvo::HostCommon::ThreadMark rendering;  // the thread inside Render
+    Arvo::HostCommon::ThreadMark renderThread; // the thread that rendered last
 };

@@ -9,19 +9,9 @@
 
 namespace
 {
-// Marks the thread inside Render, for the calls the instance makes from it.
-class RenderingThread
-{
-public:
-    explicit RenderingThread(std::atomic<std::thread::id>& slot) : slot(slot)
-    {
-        slot.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    }
-    ~RenderingThread() { slot.store(std::thread::id(), std::memory_order_relaxed); }
-
-private:
-    std::atomic<std::thread::id>& slot;
-};
+// A slice longer than the announced maximum frames never reaches Render: the base refuses it, so the
+// render thread never resizes the instance.
+constexpr Arvo::HostCommon::OversizeBlock kOversizeRule = Arvo::HostCommon::OversizeBlock::Refuse;
 
 bool usableTempo(double tempo)
 {
@@ -37,9 +27,7 @@ void takeBuffers(AudioBufferList& list, float*& left, float*& right)
 
 bool ArvoAU::onRenderThread() const
 {
-    const std::thread::id self = std::this_thread::get_id();
-    return renderingThread.load(std::memory_order_relaxed) == self ||
-           lastRenderThread.load(std::memory_order_relaxed) == self;
+    return rendering.heldHere() || renderThread.heldHere();
 }
 
 void ArvoAU::readHostTime(Arvo::CHostTimeInfo& t)
@@ -82,9 +70,11 @@ void ArvoAU::readHostTime(Arvo::CHostTimeInfo& t)
 
 OSStatus ArvoAU::Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& time, std::uint32_t frames)
 {
+    static_assert(kOversizeRule == Arvo::HostCommon::OversizeBlock::Refuse);
     if (instance == nullptr) return kAudioUnitErr_Uninitialized;
-    const RenderingThread marking(renderingThread);
-    lastRenderThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (frames > largestBlock) return kAudioUnitErr_TooManyFramesToProcess;
+    const Arvo::HostCommon::MarkScope marking(rendering);
+    renderThread.set();
     previousTime = time;
     Arvo::HostCommon::drainMidi(*instance, midiQueue);
 
@@ -138,8 +128,7 @@ float ArvoAU::CB_getHostTempo()
 {
     // Off the render thread the host's time callbacks may not be called and the render's records are
     // not ours to write: the tempo of the last render answers.
-    if (renderingThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
-        return lastTempo.load(std::memory_order_relaxed);
+    if (!rendering.heldHere()) return lastTempo.load(std::memory_order_relaxed);
     Arvo::CHostTimeInfo t = lastBlockTime;
     t.tempo = static_cast<float>(hostTempo);
     readHostTime(t);
