@@ -21,9 +21,25 @@ ArvoAU::ArvoAU(AudioUnit component)
     presetName = latin1("untitled");
     hostIdentifier.hostName = latin1("com.ArvoAU");
     midiQueue.reserve(kMidiQueueCapacity);
+    largestBlock = GetMaxFramesPerSlice();
+    if (!sizeSilence(largestBlock)) throw static_cast<OSStatus>(memFullErr);
 
-    instance = createArvoInstance(this, description.pluginID);
-    if (instance == nullptr) throw static_cast<OSStatus>(memFullErr);
+    inputChannels = 2 * description.numStereoInputs;
+    if (description.hasSidechain)
+    {
+        SetBusCount(kAudioUnitScope_Input, 2);
+        sideChain = true;
+        description.numStereoInputs += 1;
+        inputChannels += 2;
+    }
+    outputChannels = 2;
+    stereoOutputs = description.numStereoOutputs;
+    if (stereoOutputs > 1) SetBusCount(kAudioUnitScope_Output, static_cast<std::uint32_t>(stereoOutputs));
+
+    // Held here until the unit stands, so a throw below leaves no instance behind.
+    std::unique_ptr<Arvo::ArvoOS> made(createArvoInstance(this, description.pluginID));
+    if (made == nullptr) throw static_cast<OSStatus>(memFullErr);
+    instance = made.get();
 
     automatableCount = instance->getParameterCount_automateable();
     if (automatableCount < 0) automatableCount = 0;
@@ -44,20 +60,6 @@ ArvoAU::ArvoAU(AudioUnit component)
         parameterNames[static_cast<std::size_t>(i)] = latin1(shortName);
     }
 
-    inputChannels = 2 * description.numStereoInputs;
-    if (description.hasSidechain)
-    {
-        SetBusCount(kAudioUnitScope_Input, 2);
-        sideChain = true;
-        description.numStereoInputs += 1;
-        inputChannels += 2;
-    }
-    outputChannels = 2;
-    stereoOutputs = description.numStereoOutputs;
-    if (stereoOutputs > 1) SetBusCount(kAudioUnitScope_Output, static_cast<std::uint32_t>(stereoOutputs));
-
-    largestBlock = GetMaxFramesPerSlice();
-    if (!sizeSilence(largestBlock)) throw static_cast<OSStatus>(memFullErr);
     instance->setSampleRate(static_cast<float>(sampleRate));
     instance->setBlockSize(static_cast<long>(largestBlock));
 
@@ -65,6 +67,7 @@ ArvoAU::ArvoAU(AudioUnit component)
     if (inputChannels > 0) Input(0)->SetStreamFormat(format);
     Output(0)->SetStreamFormat(format);
     instance->resume();
+    made.release();
 }
 
 ArvoAU::~ArvoAU()

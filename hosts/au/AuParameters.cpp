@@ -74,8 +74,8 @@ OSStatus ArvoAU::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id,
     if (p == nullptr) return kAudioUnitErr_InvalidPropertyValue;
     std::memset(&info, 0, sizeof info);
     std::strncpy(info.name, p->getParamShortName(), kParameterNameSize - 1);
-    // The host releases the name string it is given, so it gets its own reference.
-    info.cfNameString = static_cast<CFStringRef>(CFRetain(parameterNames[id]));
+    // Without the name-release flag the host borrows the string; the unit keeps it for its life.
+    info.cfNameString = parameterNames[id];
     info.unit = auUnitOf(p->getUnitType());
     if (p->getUnitType() == Arvo::kUnitInteger)
     {

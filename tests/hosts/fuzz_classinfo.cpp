@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +35,11 @@ struct Fixture
     Fixture()
     {
         std::string error;
-        if (!module.open(bundlesDir() + "/Testpass.vst3", RTLD_NOW | RTLD_LOCAL, error)) std::abort();
+        if (!module.open(bundlesDir() + "/Testpass.vst3", RTLD_NOW | RTLD_LOCAL, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
         if (unit.open(module) != noErr) std::abort();
         CFPropertyListRef state = nullptr;
         if (unit.get(kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, state) != noErr) std::abort();

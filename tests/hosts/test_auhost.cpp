@@ -175,7 +175,6 @@ void moveParameters(AuUnit& u)
         ASSERT_EQ(u.get(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, static_cast<AudioUnitElement>(i),
                         info),
                   noErr);
-        CFRelease(info.cfNameString);
         const float span = info.maxValue - info.minValue;
         float v = info.minValue + span * (0.3f + 0.05f * static_cast<float>(i % 7));
         if (info.unit == kAudioUnitParameterUnit_Indexed) v = std::round(v);
@@ -222,7 +221,6 @@ float auValueOfVst3(Vst3Side& v, AuUnit& u, AudioUnitParameterID i)
 {
     AudioUnitParameterInfo info{};
     u.get(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, i, info);
-    CFRelease(info.cfNameString);
     const ParamValue n = v.plugin.controller->getParamNormalized(i);
     if (info.unit == kAudioUnitParameterUnit_Indexed)
         return static_cast<float>(std::lround(v.plugin.controller->normalizedParamToPlain(i, n)));
@@ -287,8 +285,7 @@ TEST(AuBundles, EveryBundleOpensDescribesRendersAndRestores)
                       noErr);
             EXPECT_EQ(info.flags, 0xC8A00000u);
             EXPECT_EQ(cfText(info.cfNameString), std::string(info.name));
-            CFRelease(info.cfNameString);
-            EXPECT_NE(valueText(a, static_cast<AudioUnitParameterID>(i), nullptr), "?");
+                EXPECT_NE(valueText(a, static_cast<AudioUnitParameterID>(i), nullptr), "?");
 
             // The unit map, and integer parameters travelling as plain values.
             Arvo::ParameterProperty* p = instanceOf(a)->getParameterProperty_automateable(static_cast<int>(i));
@@ -491,7 +488,6 @@ TEST_F(AuTestpass, ParametersTheirUnitsValuesAndTexts)
     {
         AudioUnitParameterInfo info{};
         ASSERT_EQ(unit.get(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, row.id, info), noErr);
-        CFRelease(info.cfNameString);
         EXPECT_EQ(info.unit, row.unit);
         EXPECT_EQ(info.minValue, 0.0f);
         EXPECT_EQ(info.maxValue, 1.0f);
