@@ -19,6 +19,20 @@ template <typename T> bool take(const void* data, std::uint32_t size, T& value)
     return true;
 }
 
+// New elements get buffers for the current maximum frames.
+template <typename Element>
+OSStatus resizeElements(std::vector<std::unique_ptr<Element>>& elements, std::uint32_t count, std::uint32_t frames)
+{
+    while (elements.size() > count)
+        elements.pop_back();
+    while (elements.size() < count)
+    {
+        elements.push_back(std::make_unique<Element>());
+        if (!elements.back()->AllocateBuffers(frames)) throw static_cast<OSStatus>(memFullErr);
+    }
+    return noErr;
+}
+
 bool configurationMatches(const AUChannelInfo& c, std::uint32_t in, std::uint32_t out)
 {
     const auto fits = [](std::int16_t want, std::uint32_t have) { return want == -1 || want == static_cast<std::int16_t>(have); };
@@ -38,28 +52,8 @@ AUBase::~AUBase() = default;
 OSStatus AUBase::SetBusCount(AudioUnitScope scope, std::uint32_t count)
 {
     if (initialized) return kAudioUnitErr_Initialized;
-    if (scope == kAudioUnitScope_Input)
-    {
-        while (inputs.size() > count)
-            inputs.pop_back();
-        while (inputs.size() < count)
-        {
-            inputs.push_back(std::make_unique<AUInputElement>());
-            if (!inputs.back()->AllocateBuffers(maxFrames)) throw static_cast<OSStatus>(memFullErr);
-        }
-        return noErr;
-    }
-    if (scope == kAudioUnitScope_Output)
-    {
-        while (outputs.size() > count)
-            outputs.pop_back();
-        while (outputs.size() < count)
-        {
-            outputs.push_back(std::make_unique<AUOutputElement>());
-            if (!outputs.back()->AllocateBuffers(maxFrames)) throw static_cast<OSStatus>(memFullErr);
-        }
-        return noErr;
-    }
+    if (scope == kAudioUnitScope_Input) return resizeElements(inputs, count, maxFrames);
+    if (scope == kAudioUnitScope_Output) return resizeElements(outputs, count, maxFrames);
     return kAudioUnitErr_InvalidScope;
 }
 

@@ -1,5 +1,6 @@
 // The Audio Unit face of the built bundles, driven only through their exported entry functions.
 #include "tests/hosts/AuHost.h"
+#include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst3Host.h"
 
 #include "core/params/ParameterProperty.h"
@@ -232,19 +233,9 @@ TEST(AuBundles, EachExportsOneEntryNamedAfterIt)
 {
     for (const auto& [name, id] : builtBundles())
     {
-        const std::string command = "nm -D --defined-only " + bundleBinary(bundleDir(name)) + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
         std::set<std::string> entries;
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe))
-        {
-            char address[64], type[8], symbol[400];
-            if (std::sscanf(line, "%63s %7s %399s", address, type, symbol) == 3 &&
-                std::string(symbol).rfind("ZUVO_HOLM_", 0) == 0)
-                entries.insert(symbol);
-        }
-        pclose(pipe);
+        for (const std::string& symbol : exportedSymbols(bundleBinary(bundleDir(name))))
+            if (symbol.rfind("ZUVO_HOLM_", 0) == 0) entries.insert(symbol);
         EXPECT_EQ(entries, std::set<std::string>{AuModule::entryName(name)}) << name;
     }
 }
