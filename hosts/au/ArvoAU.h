@@ -22,6 +22,9 @@ public:
         Arvo::ParameterProperty* copy;     // owned by the copies registry
         Arvo::ParameterProperty* property; // owned by the instance
         std::atomic<bool> inGesture{false};
+        // After the host's own restore the host reads the property itself (its values may land at the
+        // next block), until the host writes the parameter or a gesture sets the copy.
+        std::atomic<bool> followsProperty{false};
     };
 
     static constexpr std::uint32_t kMaxChannels = 2;

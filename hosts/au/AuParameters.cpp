@@ -100,9 +100,11 @@ OSStatus ArvoAU::GetParameter(AudioUnitParameterID id, AudioUnitScope scope, Aud
     if (id >= static_cast<std::uint32_t>(automatableCount)) return kAudioUnitErr_InvalidPropertyValue;
     if (id >= static_cast<std::uint32_t>(linkCount) || links[id].copy == nullptr)
         return MusicDeviceBase::GetParameter(id, scope, element, value);
-    const Arvo::ParameterProperty* copy = links[id].copy;
-    value = copy->getUnitType() == Arvo::kUnitInteger ? static_cast<float>(copy->getCurrentValue_asINT())
-                                                      : static_cast<float>(copy->getCurrentValue_normalized());
+    const CAutomationParameterLink& link = links[id];
+    const Arvo::ParameterProperty* source =
+        link.followsProperty.load(std::memory_order_relaxed) ? link.property : link.copy;
+    value = link.copy->getUnitType() == Arvo::kUnitInteger ? static_cast<float>(source->getCurrentValue_asINT())
+                                                           : static_cast<float>(source->getCurrentValue_normalized());
     return noErr;
 }
 
@@ -128,6 +130,7 @@ OSStatus ArvoAU::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, Aud
         link.copy->setValue_Normalized(this, normalized);
         link.property->setValue_Normalized(this, normalized);
     }
+    link.followsProperty.store(false, std::memory_order_relaxed);
     return noErr;
 }
 
@@ -138,7 +141,10 @@ void ArvoAU::parameterChanged(Arvo::ParameterProperty* property)
     if (i < 0 || i >= linkCount) return;
     CAutomationParameterLink& link = links[static_cast<std::size_t>(i)];
     if (link.property == property && link.inGesture.load(std::memory_order_relaxed))
+    {
         link.copy->setValue(property->getCurrentValue());
+        link.followsProperty.store(false, std::memory_order_relaxed);
+    }
 }
 
 OSStatus ArvoAU::parameterText(AudioUnitParameterStringFromValue& request)

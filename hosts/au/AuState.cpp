@@ -111,9 +111,8 @@ OSStatus ArvoAU::RestoreState(CFPropertyListRef state)
     PropertyChanged(kAudioUnitProperty_CurrentPreset, kAudioUnitScope_Global, 0);
     PropertyChanged(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0);
     instance->setProgram(program);
-    // The host reads parameters from the copies: after its own restore they show what it restored,
-    // over the range the effect now gives each one.
+    // The host reads parameters from the copies: after its own restore they show what it restored.
     for (int i = 0; i < linkCount; ++i)
-        *links[static_cast<std::size_t>(i)].copy = *links[static_cast<std::size_t>(i)].property;
+        links[static_cast<std::size_t>(i)].followsProperty.store(true, std::memory_order_relaxed);
     return noErr;
 }

@@ -217,15 +217,10 @@ struct Vst3Side
     }
 };
 
-// The AU value of parameter i as the VST 3 side shows it, for comparison.
-float auValueOfVst3(Vst3Side& v, AuUnit& u, AudioUnitParameterID i)
+// The plain value of parameter i as the VST 3 side shows it, for comparison with the framework's.
+float plainOfVst3(Vst3Side& v, AudioUnitParameterID i)
 {
-    AudioUnitParameterInfo info{};
-    u.get(kAudioUnitProperty_ParameterInfo, kAudioUnitScope_Global, i, info);
-    const ParamValue n = v.plugin.controller->getParamNormalized(i);
-    if (info.unit == kAudioUnitParameterUnit_Indexed)
-        return static_cast<float>(std::lround(v.plugin.controller->normalizedParamToPlain(i, n)));
-    return static_cast<float>(n);
+    return static_cast<float>(v.plugin.controller->normalizedParamToPlain(i, v.plugin.controller->getParamNormalized(i)));
 }
 } // namespace
 
@@ -309,9 +304,7 @@ TEST(AuBundles, EveryBundleOpensDescribesRendersAndRestores)
             CFDictionaryRef state = saveState(mover);
             ASSERT_NE(state, nullptr);
             ASSERT_EQ(restoreState(copy, state), noErr);
-            EXPECT_EQ(parameterValues(copy), hostValues(copy));
             ASSERT_EQ(restoreState(source, state), noErr);
-            EXPECT_EQ(frameworkValues(copy), frameworkValues(source));
             source.call(kAudioUnitResetSelect, kAudioUnitScope_Global, 0u);
             copy.call(kAudioUnitResetSelect, kAudioUnitScope_Global, 0u);
             feed(source, 7);
@@ -319,6 +312,9 @@ TEST(AuBundles, EveryBundleOpensDescribesRendersAndRestores)
             const std::vector<float> heard = renderAll(source);
             const std::vector<float> again = renderAll(copy);
             EXPECT_EQ(heard, again);
+            // Restored values land by the next block at the latest; the host reads what was restored.
+            EXPECT_EQ(frameworkValues(copy), frameworkValues(source));
+            EXPECT_EQ(parameterValues(copy), hostValues(copy));
             bool finite = true;
             for (float x : heard)
                 finite = finite && std::isfinite(x);
@@ -327,11 +323,32 @@ TEST(AuBundles, EveryBundleOpensDescribesRendersAndRestores)
             // The same settings through the VST 3 chunk restore the same values.
             Vst3Side vst3;
             ASSERT_TRUE(vst3.open(name, id));
+            ASSERT_TRUE(vst3.plugin.setup(rate, kBlock));
+            ASSERT_EQ(vst3.plugin.component->setActive(1), kResultOk);
             ASSERT_TRUE(vst3.setChunk(classInfoData(state), 0));
-            for (std::size_t i = 0; i < count; ++i)
-                EXPECT_NEAR(auValueOfVst3(vst3, copy, static_cast<AudioUnitParameterID>(i)),
-                            parameterValues(copy)[i], 1e-6)
-                    << i;
+            {
+                std::vector<float> l(kBlock, 0.0f), r(kBlock, 0.0f);
+                float* in[2] = {l.data(), r.data()};
+                float* out[2] = {l.data(), r.data()};
+                ASSERT_EQ(vst3.plugin.processStereo(in, out, kBlock), kResultOk);
+            }
+            // And back: the VST 3 side's chunk of those settings restores the same values here.
+            ClassInfo back;
+            back.subtype = static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(id[0])) << 24) |
+                                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(id[1])) << 16) |
+                                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(id[2])) << 8) |
+                                                     static_cast<unsigned char>(id[3]));
+            back.data = vst3.chunk();
+            CFDictionaryRef viaVst3 = makeClassInfo(back);
+            AuUnit third;
+            ASSERT_EQ(third.open(module), noErr);
+            ASSERT_EQ(third.setUp(rate, kBlock), noErr);
+            ASSERT_EQ(restoreState(third, viaVst3), noErr);
+            CFRelease(viaVst3);
+            feed(third, 7);
+            renderAll(third);
+            EXPECT_EQ(frameworkValues(third), frameworkValues(copy));
+            EXPECT_EQ(parameterValues(third), parameterValues(copy));
             CFRelease(state);
         }
     }

@@ -1,11 +1,17 @@
-// Counts heap allocations while the shell processes audio after set-up: there must be none, at any
-// block size up to the maximum (and beyond it), with automation queued and switches flipped.
+// Counts heap allocations, frees, locks and waits while the shell processes audio after set-up: there
+// must be none, at any block size up to the maximum (and beyond it), with automation queued and
+// switches flipped. Built once with the pass-through test effect and once with each bundle's own
+// effect (ZH_ALLOC_BUNDLE_EFFECT), whose first parameter is the one automated.
 
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
-#include "tests/plugin/CountingAllocator.h"
+#include "tests/plugin/AudioThreadCounter.h"
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+#include "core/plugin/InsertFX.h"
+#else
 #include "tests/plugin/PassThroughFX.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -15,17 +21,42 @@
 #include <new>
 #include <vector>
 
-using ZhTest::Counting;
+namespace Counter = ZhTest::AudioThreadCounter;
+
+namespace
+{
+
+// Counts this thread's allocations (and, outside the sanitizers, frees, locks and waits) from
+// construction to stop().
+struct Counting
+{
+    Counting()
+    {
+        Counter::clear();
+        Counter::open();
+    }
+    ~Counting() { Counter::close(); }
+    long stop()
+    {
+        Counter::close();
+        const Counter::Counts c = Counter::counts();
+        return c.allocations + c.locks + c.waits;
+    }
+};
+
+} // namespace
 
 TEST(AllocationCount, TheCounterSeesAllocations)
 {
+    if (!Counter::countsNew())
+        GTEST_SKIP() << "the thread sanitizer's runtime owns operator new: nothing is counted";
     Counting counting;
-    auto* p = new int(3);
-    void* q = std::malloc(16);
+    int* volatile p = new int(3);
+    void* volatile q = std::malloc(16); // volatile: the pair must not be optimised away
     const long seen = counting.stop();
     delete p;
     std::free(q);
-    EXPECT_GE(seen, ZH_COUNT_MALLOC ? 2 : 1);
+    EXPECT_GE(seen, Counter::available() ? 2 : 1);
 }
 
 TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
@@ -35,7 +66,12 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
         static_cast<CVerdan_ArvoPlugin*>(createArvoInstance(nullptr, 0)));
     shell->setSampleRate(48000.0f);
     shell->setBlockSize(kMaxBlock);
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+    CInsertFX* fx = shell->getEffect();
+    ASSERT_NE(fx, nullptr);
+#else
     auto* fx = static_cast<CPassThroughFX*>(shell->getEffect());
+#endif
 
     std::vector<float> inL(4 * kMaxBlock, 0.25f), inR(4 * kMaxBlock, -0.5f), outL(4 * kMaxBlock),
         outR(4 * kMaxBlock);
@@ -45,7 +81,11 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
     midi[1].status = 0xB0;
     midi[1].data1 = 123;
 
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+    Arvo::ParameterProperty* trim = fx->getParameterProperty(0);
+#else
     Arvo::ParameterProperty* trim = fx->getParameterProperty(CPassThroughFX::kTrim);
+#endif
     Arvo::ParameterProperty* gain = shell->getCommonParameter(CVerdan_ArvoPlugin::kInputGain);
     Arvo::ParameterProperty* bypass = shell->getCommonParameter(CVerdan_ArvoPlugin::kBypass);
     Arvo::ParameterProperty* limiter = shell->getCommonParameter(CVerdan_ArvoPlugin::kLimiterEnable);
@@ -93,5 +133,7 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
         allocations = counting.stop();
     }
     EXPECT_EQ(allocations, 0) << "over " << blocks << " processed blocks";
+#ifndef ZH_ALLOC_BUNDLE_EFFECT
     EXPECT_GT(fx->processCalls.load(), 0);
+#endif
 }
