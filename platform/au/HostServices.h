@@ -1,8 +1,8 @@
 // The services a host process offers every Audio Unit in it: the Component Manager's instance storage,
 // the parameter and event notifications, and rendering another unit (for connections). On the platform
 // they are system libraries shared by host and plug-ins; here the host process provides them under
-// their names, and each bundle finds them once. A host that offers one of them not gets a clean
-// failure (storage) or no notification (the others).
+// their names, and each bundle finds them once. Where the host lacks one, opening fails cleanly
+// (storage) or nothing is sent (the others).
 #pragma once
 
 #include "platform/au/AudioUnitTypes.h"

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #define ZH_HOST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -287,17 +285,4 @@ std::vector<std::uint8_t> classInfoData(CFDictionaryRef dictionary)
     return std::vector<std::uint8_t>(CFDataGetBytePtr(d), CFDataGetBytePtr(d) + CFDataGetLength(d));
 }
 
-std::vector<std::pair<std::string, std::string>> builtBundles()
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    std::ifstream file(bundlesDir() + "/bundles.txt");
-    std::string line;
-    while (std::getline(file, line))
-    {
-        std::istringstream words(line);
-        std::string name, id;
-        if (words >> name >> id) out.emplace_back(name, id);
-    }
-    return out;
-}
 } // namespace ZhTest

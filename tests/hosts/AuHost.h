@@ -157,7 +157,4 @@ struct ClassInfo
 CFDictionaryRef makeClassInfo(const ClassInfo& info);
 // The bytes of a dictionary's "data", empty when it has none.
 std::vector<std::uint8_t> classInfoData(CFDictionaryRef dictionary);
-
-// Bundle names of this build (bundles.txt in the bundles folder) with their ids.
-std::vector<std::pair<std::string, std::string>> builtBundles();
 } // namespace ZhTest

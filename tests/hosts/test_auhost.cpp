@@ -1,5 +1,6 @@
 // The Audio Unit face of the built bundles, driven only through their exported entry functions.
 #include "tests/hosts/AuHost.h"
+#include "tests/hosts/BundleList.h"
 #include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst3Host.h"
 
@@ -217,11 +218,6 @@ struct Vst3Side
     }
 };
 
-// The plain value of parameter i as the VST 3 side shows it, for comparison with the framework's.
-float plainOfVst3(Vst3Side& v, AudioUnitParameterID i)
-{
-    return static_cast<float>(v.plugin.controller->normalizedParamToPlain(i, v.plugin.controller->getParamNormalized(i)));
-}
 } // namespace
 
 TEST(AuBundles, EachExportsOneEntryNamedAfterIt)

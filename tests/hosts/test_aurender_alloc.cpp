@@ -1,6 +1,7 @@
 // No bundle allocates, locks or waits while its Audio Unit renders: every block after set-up, with
 // host parameter writes and MIDI on the render thread, is counted through the C library's entry points.
 #include "tests/hosts/AuHost.h"
+#include "tests/hosts/BundleList.h"
 #include "tests/hosts/Vst3Host.h"
 #include "tests/plugin/AudioThreadCounter.h"
 
