@@ -470,6 +470,42 @@ TEST_F(AuTestpass, MaximumFramesResizeBeforeRenderingAndTooManyFramesAfter)
     EXPECT_EQ(unit.render(64, left.data(), right.data()), kAudioUnitErr_Uninitialized);
 }
 
+TEST_F(AuTestpass, LatencyIsReportedAsAPropertyChangeAndFollowsTheRate)
+{
+    auNotifications().clear();
+    AuUnit other;
+    ASSERT_EQ(other.open(module), noErr);
+    bool latencyEvent = false;
+    for (const auto& e : auNotifications().events)
+        latencyEvent = latencyEvent || (e.mEventType == kAudioUnitEvent_PropertyChange &&
+                                        e.mArgument.mProperty.mPropertyID == kAudioUnitProperty_Latency);
+    EXPECT_TRUE(latencyEvent);
+
+    struct Heard
+    {
+        int streamFormat = 0;
+        static void listener(void* refCon, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement)
+        {
+            if (id == kAudioUnitProperty_StreamFormat) ++static_cast<Heard*>(refCon)->streamFormat;
+        }
+    } heard;
+    ASSERT_EQ(other.call(kAudioUnitAddPropertyListenerSelect, kAudioUnitProperty_StreamFormat,
+                         &Heard::listener, static_cast<void*>(&heard)),
+              noErr);
+    ASSERT_EQ(other.setUp(48000.0, kBlock), noErr);
+    EXPECT_EQ(heard.streamFormat, 2); // the input and the output element
+    EXPECT_EQ(instanceOf(other)->getSampleRate(), 48000.0f);
+    Float64 latency = 0;
+    EXPECT_EQ(other.get(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, latency), noErr);
+    EXPECT_DOUBLE_EQ(latency, instanceOf(other)->getOutputLatency() / 48000.0);
+    // A rate change while initialised is refused: the instance is not set up while audio may run.
+    AudioStreamBasicDescription f = format(kAudioUnitScope_Output);
+    ASSERT_EQ(other.get(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, f), noErr);
+    f.mSampleRate = 96000.0;
+    EXPECT_EQ(other.set(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, f), kAudioUnitErr_Initialized);
+    EXPECT_EQ(instanceOf(other)->getSampleRate(), 48000.0f);
+}
+
 TEST_F(AuTestpass, ParametersTheirUnitsValuesAndTexts)
 {
     // The shell's five and the effect's trim (gain 0..2 shown in dB) and time (ms); mode is not automatable.
