@@ -76,6 +76,7 @@ ArvoAU::~ArvoAU()
     CFRelease(hostIdentifier.hostName);
     if (instance != nullptr)
     {
+        instance->setProcessing(false);
         instance->suspend();
         for (int i = 0; i < linkCount; ++i)
             links[static_cast<std::size_t>(i)].property->ForgetListener(this);
@@ -114,10 +115,16 @@ OSStatus ArvoAU::Initialize()
         return kAudioUnitErr_FormatNotSupported;
     inputChannels = in;
     outputChannels = out;
+    // The host renders only while the unit is initialised: that bounds processing for the hand-over.
+    instance->setProcessing(true);
     return base;
 }
 
-void ArvoAU::Cleanup() {}
+void ArvoAU::Cleanup()
+{
+    // Stopped first, so what waited for a next block applies now.
+    if (instance != nullptr) instance->setProcessing(false);
+}
 
 OSStatus ArvoAU::Reset(AudioUnitScope scope, AudioUnitElement element)
 {
@@ -132,6 +139,7 @@ void ArvoAU::SetMaxFramesPerSlice(std::uint32_t frames)
     largestBlock = frames;
     if (instance != nullptr)
     {
+        instance->setProcessing(false);
         instance->suspend();
         instance->setBlockSize(static_cast<long>(frames));
         instance->resume();

@@ -49,6 +49,7 @@ public:
     // Life-cycle; main thread.
     std::uint32_t Version() override;
     OSStatus Initialize() override;
+    // Uninitialise: the host has stopped rendering.
     void Cleanup() override;
     OSStatus Reset(AudioUnitScope scope, AudioUnitElement element) override;
     void SetMaxFramesPerSlice(std::uint32_t frames) override;
