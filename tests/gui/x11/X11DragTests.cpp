@@ -113,6 +113,14 @@ public:
         }
     }
 
+    // Answers the conversions kept back while hold was set.
+    void release()
+    {
+        hold = false;
+        for (const XSelectionRequestEvent& request : held) answer(request);
+        held.clear();
+    }
+
     struct Answer
     {
         bool accept;
@@ -121,6 +129,8 @@ public:
     Display* dpy = nullptr;
     Window window = 0;
     bool silent = false;
+    bool hold = false;
+    std::vector<XSelectionRequestEvent> held;
     int conversions = 0;
     std::vector<Answer> statuses;
     int finished = 0;
@@ -147,6 +157,11 @@ private:
     {
         ++conversions;
         if (silent) return;
+        if (hold)
+        {
+            held.push_back(request);
+            return;
+        }
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
         reply.xselection.requestor = request.requestor;
@@ -261,6 +276,24 @@ TEST_F(X11Drag, ATextOfferedAmongManyTypesIsDroppedCleaned)
     ASSERT_TRUE(until([&] { return source.finished > 0; }));
     EXPECT_EQ(view().items, (std::vector<std::pair<long, std::string>>{{2, "h\xc3\xa9llo world"}}));
     EXPECT_TRUE(source.finishedAccepted);
+}
+
+TEST_F(X11Drag, ADropBeforeItsDataArrivesWaitsForIt)
+{
+    const Window target = editorWindow();
+    source.hold = true;
+    source.offer({{"text/uri-list", "file:///tmp/late.wav\r\n"}});
+    dragIn(target);
+    source.drop(target);
+    host->run(100);
+    source.serve();
+    EXPECT_EQ(source.finished, 0);
+    EXPECT_TRUE(view().events.empty());
+    source.release();
+    ASSERT_TRUE(until([&] { return source.finished > 0; }));
+    EXPECT_TRUE(source.finishedAccepted);
+    EXPECT_EQ(view().events, (std::vector<std::string>{"enter", "drop", "leave"}));
+    EXPECT_EQ(view().items, (std::vector<std::pair<long, std::string>>{{0, "/tmp/late.wav"}}));
 }
 
 TEST_F(X11Drag, LeavingWithoutADropEndsTheDragQuietly)
