@@ -29,6 +29,7 @@ struct BlockPlan
     bool prepareQueue = true;        // prepareSyncParameterSet before the block
     bool clearQueueAfter = true;     // clearSyncSetEvents after the block
     double musicalStepPerSample = 0; // quarter notes per sample: tempo / (60 x sample rate)
+    int maxSubBlock = 0;             // > 0: no sub-block longer (AAX: the instance's block size)
 };
 
 // Any thread; pure.

@@ -1,0 +1,385 @@
+// Drives every built bundle the way an AAX host does, through dlopen and the exported entry glue only.
+#include "tests/hosts/AaxHost.h"
+#include "tests/hosts/Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+using namespace ZhAaxTest;
+
+namespace
+{
+// Bundles that reach for the home folder find one of their own.
+const bool gHome = []
+{
+    char pattern[] = "/tmp/zh-aaxhost-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    setenv("HOME", dir ? dir : "/tmp", 1);
+    setenv("XDG_CONFIG_HOME", dir ? dir : "/tmp", 1);
+    setenv("XDG_DATA_HOME", dir ? dir : "/tmp", 1);
+    return true;
+}();
+
+constexpr uint32_t kMono = 1, kStereo = 0x10002;
+constexpr int kFrames = 512;
+const char* const kSideChainBundle = "Squeezel";
+
+// The framework's rule for host names, in one left-to-right pass: at each place the deletable characters
+// are tried in the order blank, a, e, i, o, u, and the character that moves in is tried only against the
+// ones after the match; it stops as soon as the text fits.
+std::string shortened(std::string s, std::size_t length)
+{
+    const char deletable[] = {' ', 'a', 'e', 'i', 'o', 'u'};
+    for (std::size_t pos = 0; pos < s.size() && s.size() > length; ++pos)
+        for (char c : deletable)
+            if (pos < s.size() && s[pos] == c)
+            {
+                s.erase(pos, 1);
+                if (s.size() <= length) return s;
+            }
+    return s;
+}
+
+struct Signal
+{
+    std::vector<float> l, r;
+    explicit Signal(int n, int seed = 1) : l(n), r(n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = 0.4f * std::sin(0.013f * (i + seed * 100));
+            r[i] = 0.3f * std::cos(0.021f * (i + seed * 70));
+        }
+    }
+};
+
+struct Stereo
+{
+    std::vector<float> l, r;
+    float* p[2];
+    explicit Stereo(int n, float v = 0.0f) : l(n, v), r(n, v), p{l.data(), r.data()} {}
+};
+
+// The stereo component's output for `blocks` blocks of a fixed input signal.
+std::vector<float> render(Instance& instance, int blocks)
+{
+    std::vector<float> all;
+    for (int b = 0; b < blocks; ++b)
+    {
+        Signal s(kFrames, b);
+        float* in[2] = {s.l.data(), s.r.data()};
+        Stereo out(kFrames);
+        instance.process(in, out.p, kFrames);
+        all.insert(all.end(), out.l.begin(), out.l.end());
+        all.insert(all.end(), out.r.begin(), out.r.end());
+    }
+    return all;
+}
+
+bool allFinite(const std::vector<float>& v)
+{
+    for (float x : v)
+        if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// Settings away from the defaults for every parameter but the bypass, rising from `from` to `to` in
+// parameter order (interlocked splits stay apart).
+void moveParameters(Instance& instance, double from, double to)
+{
+    const auto ids = instance.parameterIds();
+    for (std::size_t j = 0; j < ids.size(); ++j)
+    {
+        if (ids[j] == "kBypass") continue;
+        EXPECT_EQ(instance.set(ids[j], from + (to - from) * j / ids.size()), AAX_SUCCESS) << ids[j];
+    }
+}
+} // namespace
+
+TEST(AaxBundles, EveryBundleDescribesOneEffectWithThreeComponents)
+{
+    const auto bundles = builtBundles();
+    ASSERT_FALSE(bundles.empty());
+    for (const auto& [bundle, code] : bundles)
+    {
+        SCOPED_TRACE(bundle);
+        Module m;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(bundle), error)) << error;
+        EXPECT_EQ(m.describeResult, AAX_SUCCESS);
+        uint64_t version = 0;
+        EXPECT_EQ(m.sdkVersion(&version), ACF_OK);
+        EXPECT_NE(version, 0u);
+        EXPECT_EQ(m.sdkVersion(nullptr), ACF_E_INVALIDARG);
+        void* factory = &m;
+        EXPECT_EQ(m.classFactory(&m.host, "any", "any", &factory), ACF_E_CLASSNOTREG);
+        EXPECT_EQ(factory, nullptr);
+        EXPECT_EQ(m.canUnloadNow(&m.host), ACF_OK);
+
+        const Collection& c = m.host.collection;
+        ASSERT_EQ(c.effects.size(), 1u);
+        const EffectDescriptor& e = *c.effects[0].second;
+        ASSERT_EQ(e.names.size(), 6u);
+        const std::string suffix = " (AAX)";
+        ASSERT_GT(e.names[0].size(), suffix.size());
+        ASSERT_EQ(e.names[0].substr(e.names[0].size() - suffix.size()), suffix);
+        const std::string name = e.names[0].substr(0, e.names[0].size() - suffix.size());
+        std::string running = e.names[0];
+        const std::size_t lengths[] = {24, 16, 12, 8, 4};
+        for (int i = 0; i < 5; ++i)
+        {
+            running = shortened(running, lengths[i]);
+            EXPECT_EQ(e.names[i + 1], running);
+        }
+        std::string effectId = "com.tollan." + name;
+        for (char& ch : effectId)
+            ch = ch == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(c.effects[0].first, effectId);
+        EXPECT_EQ(e.categories, std::vector<uint32_t>{0u});
+        EXPECT_EQ(c.manufacturer, "Tollan");
+        EXPECT_EQ(c.packageNames, std::vector<std::string>{name});
+        EXPECT_EQ(c.packageVersion, 1u);
+        ASSERT_TRUE(e.procedures.count(AAX_eProcPtrID_Create_EffectParameters));
+        EXPECT_EQ(e.procedures.count(AAX_eProcPtrID_Create_EffectGUI), 0u) << "no editor yet";
+
+        const uint32_t id = fourCC(code);
+        const bool side = bundle == kSideChainBundle;
+        const uint32_t stems[3][2] = {{kMono, kMono}, {kMono, kStereo}, {kStereo, kStereo}};
+        ASSERT_EQ(e.components.size(), 3u);
+        for (int k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE(k);
+            const Component& comp = e.components[k];
+            std::vector<std::pair<int32_t, int32_t>> expected = {{11, static_cast<int32_t>(fourCC("bAud"))},
+                                                                 {12, static_cast<int32_t>(id)},
+                                                                 {60, 1}};
+            if (side) expected.push_back({116, 1});
+            expected.push_back({51, static_cast<int32_t>(stems[k][0])});
+            expected.push_back({52, static_cast<int32_t>(stems[k][1])});
+            expected.push_back({13, static_cast<int32_t>(id + k)});
+            EXPECT_EQ(comp.properties, expected);
+            EXPECT_NE(comp.process, nullptr);
+            EXPECT_TRUE(comp.auxStems.empty());
+            ASSERT_EQ(comp.fields.size(), 9u);
+            EXPECT_EQ(comp.fields.at(0).kind, Field::DataIn);
+            EXPECT_EQ(comp.fields.at(0).bytes, 4);
+            EXPECT_EQ(comp.fields.at(1).kind, Field::AudioIn);
+            EXPECT_EQ(comp.fields.at(2).kind, Field::AudioOut);
+            EXPECT_EQ(comp.fields.at(3).kind, side ? Field::SideChain : Field::Private);
+            if (!side)
+            {
+                EXPECT_EQ(comp.fields.at(3).bytes, 4);
+            }
+            EXPECT_EQ(comp.fields.at(4).kind, Field::BufferLength);
+            EXPECT_EQ(comp.fields.at(5).kind, Field::SampleRate);
+            EXPECT_EQ(comp.fields.at(6).kind, Field::Private);
+            EXPECT_EQ(comp.fields.at(7).kind, Field::Midi);
+            EXPECT_EQ(comp.fields.at(7).nodeType, AAX_eMIDINodeType_Transport);
+            EXPECT_EQ(comp.fields.at(7).name, "Transport");
+            EXPECT_EQ(comp.fields.at(7).channelMask, 0xFFFFu);
+            EXPECT_EQ(comp.fields.at(8).kind, Field::Private);
+            EXPECT_EQ(comp.fields.at(8).bytes, 8);
+        }
+        if (bundle == "Convolva")
+        {
+            EXPECT_EQ(e.names[0], "Convolva (AAX)");
+            EXPECT_NE(m.component(fourCC("Xcvl")), nullptr);
+            EXPECT_NE(m.component(fourCC("Xcvm")), nullptr);
+            EXPECT_NE(m.component(fourCC("Xcvn")), nullptr);
+        }
+    }
+}
+
+TEST(AaxBundles, ParametersTheirTextsAndTheMasterBypass)
+{
+    for (const auto& [bundle, code] : builtBundles())
+    {
+        SCOPED_TRACE(bundle);
+        Module m;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(bundle), error)) << error;
+        Instance p;
+        ASSERT_TRUE(p.create(*m.effect()));
+        EXPECT_EQ(m.canUnloadNow(&m.host), ACF_FALSE) << "an instance is alive";
+        char bypass[64] = {};
+        ASSERT_EQ(p.effect->GetMasterBypassParameter(bypass, sizeof(bypass)), AAX_SUCCESS);
+        EXPECT_STREQ(bypass, "kBypass") << "the framework's bypass is the master bypass";
+        const auto ids = p.parameterIds();
+        ASSERT_GE(ids.size(), 5u);
+        int bypassCount = 0;
+        for (const std::string& id : ids)
+        {
+            SCOPED_TRACE(id);
+            EXPECT_NE(id, "MasterBypassID");
+            EXPECT_LE(id.size(), 31u);
+            bypassCount += id == "kBypass";
+            char name[128] = {};
+            ASSERT_EQ(p.effect->GetParameterName(id.c_str(), name, sizeof(name)), AAX_SUCCESS);
+            EXPECT_EQ(id, std::string(name).substr(0, 31));
+            int32_t steps = 0;
+            AAX_EParameterType type = AAX_eParameterType_Discrete;
+            bool automatable = false;
+            ASSERT_EQ(p.effect->GetParameterNumberOfSteps(id.c_str(), &steps), AAX_SUCCESS);
+            ASSERT_EQ(p.effect->GetParameterType(id.c_str(), &type), AAX_SUCCESS);
+            ASSERT_EQ(p.effect->GetParameterIsAutomatable(id.c_str(), &automatable), AAX_SUCCESS);
+            EXPECT_EQ(steps, 128);
+            EXPECT_EQ(type, AAX_eParameterType_Continuous);
+            EXPECT_TRUE(automatable);
+            char expected[32];
+            std::snprintf(expected, sizeof(expected), "%.2f", p.value(id));
+            EXPECT_EQ(p.text(id), expected);
+            double parsed = -1;
+            ASSERT_EQ(p.effect->GetParameterValueFromString(id.c_str(), &parsed, "0.25"), AAX_SUCCESS);
+            EXPECT_NEAR(parsed, 0.25, 1e-6);
+            EXPECT_EQ(p.effect->GetParameterValueFromString(id.c_str(), &parsed, "loud"),
+                      AAX_ERROR_INVALID_STRING_CONVERSION);
+            char text[32] = {};
+            ASSERT_EQ(p.effect->GetParameterStringFromValue(id.c_str(), 0.5, text, sizeof(text)), AAX_SUCCESS);
+            EXPECT_STREQ(text, "0.50");
+        }
+        EXPECT_EQ(bypassCount, 1);
+        ASSERT_EQ(p.set(ids[0], 0.25), AAX_SUCCESS);
+        EXPECT_NEAR(p.value(ids[0]), 0.25, 1e-6);
+        EXPECT_EQ(p.text(ids[0]), "0.25");
+        EXPECT_EQ(p.set(ids[0], 0.9, AAX_eUpdateSource_Chunk), AAX_SUCCESS);
+        EXPECT_NEAR(p.value(ids[0]), 0.25, 1e-6) << "values a chunk names are not applied one by one";
+        EXPECT_EQ(p.set("no such id", 0.5), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ(p.text("no such id"), "<none>");
+        EXPECT_EQ(p.set("MasterBypassID", 1.0), AAX_ERROR_INVALID_PARAMETER_ID);
+    }
+}
+
+TEST(AaxBundles, EveryLayoutProcessesAndTheChunkRestoresTheSameOutput)
+{
+    for (const auto& [bundle, code] : builtBundles())
+    {
+        SCOPED_TRACE(bundle);
+        Module m;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(bundle), error)) << error;
+        const uint32_t id = fourCC(code);
+        Instance a, b;
+        ASSERT_TRUE(a.create(*m.effect()));
+        ASSERT_TRUE(b.create(*m.effect()));
+        moveParameters(a, 0.2, 0.8);
+        std::vector<char> chunk = a.saveChunk();
+        ASSERT_FALSE(chunk.empty());
+        const auto* record = reinterpret_cast<const AAX_SPlugInChunk*>(chunk.data());
+        EXPECT_EQ(record->version, 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->name)), "ArvoOSChunk");
+        for (std::size_t i = std::strlen("ArvoOSChunk"); i < sizeof(record->name); ++i)
+            ASSERT_EQ(record->name[i], 0);
+        ASSERT_EQ(b.restoreChunk(chunk), AAX_SUCCESS);
+        for (const std::string& pid : a.parameterIds())
+            EXPECT_NEAR(b.value(pid), a.value(pid), 1e-6) << pid;
+
+        // The first instance takes its own chunk too, so both reached their settings the same way (one by
+        // one, interlocked parameters may leave order-dependent state); a setting the chunk lacks would
+        // still differ.
+        ASSERT_EQ(a.restoreChunk(chunk), AAX_SUCCESS);
+        ASSERT_TRUE(a.bind(*m.component(id + 2)));
+        ASSERT_TRUE(b.bind(*m.component(id + 2)));
+        // Silence first, so the first instance's parameter ramps have ended as the restored one's have.
+        for (Instance* p : {&a, &b})
+            for (int i = 0; i < 8; ++i)
+            {
+                Stereo silence(kFrames), out(kFrames);
+                p->process(silence.p, out.p, kFrames);
+            }
+        const std::vector<float> outA = render(a, 6), outB = render(b, 6);
+        ASSERT_TRUE(allFinite(outA));
+        EXPECT_EQ(std::memcmp(outA.data(), outB.data(), outA.size() * sizeof(float)), 0)
+            << "the restored instance renders the same samples";
+
+        // Mono inserts of the restored instance.
+        for (uint32_t native : {id, id + 1})
+        {
+            ASSERT_TRUE(b.bind(*m.component(native)));
+            Signal s(kFrames);
+            float* in[1] = {s.l.data()};
+            Stereo out(kFrames, 9.0f);
+            b.process(in, out.p, kFrames);
+            ASSERT_TRUE(allFinite(out.l));
+            if (native == id + 1)
+            {
+                ASSERT_TRUE(allFinite(out.r));
+            }
+            else
+            {
+                for (float v : out.r)
+                    ASSERT_EQ(v, 9.0f) << "a mono output has one channel";
+            }
+        }
+    }
+}
+
+TEST(AaxBundles, ChunkAndVst3StateRestoreTheSameValues)
+{
+    using namespace ZhTest;
+    for (const auto& [bundle, code] : builtBundles())
+    {
+        SCOPED_TRACE(bundle);
+        ZhAaxTest::Module m;
+        std::string error;
+        ASSERT_TRUE(m.open(ZhAaxTest::bundleBinary(bundle), error)) << error;
+        ZhTest::Module v;
+        ASSERT_TRUE(v.open(ZhTest::bundleBinary(ZhTest::bundlesDir() + "/" + bundle + ".vst3"),
+                           RTLD_NOW | RTLD_LOCAL, error))
+            << error;
+        HostApplication host;
+        Plugin vst;
+        char cid[16];
+        std::memcpy(cid, "bAudTLLNWRPR", 12);
+        std::memcpy(cid + 12, code.c_str(), 4);
+        ASSERT_TRUE(vst.create(v.factory, cid));
+        ASSERT_TRUE(vst.initialize(&host));
+
+        Instance a, b;
+        ASSERT_TRUE(a.create(*m.effect()));
+        ASSERT_TRUE(b.create(*m.effect()));
+        const auto ids = a.parameterIds();
+
+        // The chunk's data is the state the VST 3 stream carries after its size and program.
+        moveParameters(a, 0.3, 0.9);
+        const std::vector<char> chunk = a.saveChunk();
+        ASSERT_FALSE(chunk.empty());
+        const auto* record = reinterpret_cast<const AAX_SPlugInChunk*>(chunk.data());
+        std::vector<char> stream(8, 0);
+        std::memcpy(stream.data(), &record->size, 4);
+        stream.insert(stream.end(), record->data, record->data + record->size);
+        MemoryStream in(stream);
+        ASSERT_EQ(vst.component->setState(&in), kResultOk);
+        for (std::size_t j = 0; j < ids.size(); ++j)
+            EXPECT_NEAR(vst.controller->getParamNormalized(static_cast<ParamID>(j)), a.value(ids[j]), 1e-6) << ids[j];
+
+        // And back: the VST 3 state of other settings into a second AAX instance.
+        moveParameters(a, 0.1, 0.7);
+        std::vector<char> second = a.saveChunk();
+        const auto* r2 = reinterpret_cast<const AAX_SPlugInChunk*>(second.data());
+        std::vector<char> s2(8, 0);
+        std::memcpy(s2.data(), &r2->size, 4);
+        s2.insert(s2.end(), r2->data, r2->data + r2->size);
+        MemoryStream in2(s2);
+        ASSERT_EQ(vst.component->setState(&in2), kResultOk);
+        MemoryStream out;
+        ASSERT_EQ(vst.component->getState(&out), kResultOk);
+        int32_t size = 0;
+        std::memcpy(&size, out.data.data(), 4);
+        ASSERT_EQ(static_cast<std::size_t>(size) + 8, out.data.size());
+        std::vector<char> fromVst(aaxChunkRecordSize(size), 0);
+        auto* r3 = reinterpret_cast<AAX_SPlugInChunk*>(fromVst.data());
+        r3->size = size;
+        r3->version = 1;
+        std::memcpy(r3->data, out.data.data() + 8, size);
+        ASSERT_EQ(b.restoreChunk(fromVst), AAX_SUCCESS);
+        for (std::size_t j = 0; j < ids.size(); ++j)
+            EXPECT_NEAR(b.value(ids[j]), vst.controller->getParamNormalized(static_cast<ParamID>(j)), 1e-6) << ids[j];
+    }
+}
