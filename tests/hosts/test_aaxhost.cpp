@@ -383,3 +383,289 @@ TEST(AaxBundles, ChunkAndVst3StateRestoreTheSameValues)
             EXPECT_NEAR(b.value(ids[j]), vst.controller->getParamNormalized(static_cast<ParamID>(j)), 1e-6) << ids[j];
     }
 }
+
+namespace
+{
+const std::string kTestBundle = "Testpass";
+const uint32_t kTestId = fourCC("Xpth");
+
+struct TestBundle
+{
+    Module m;
+    bool load()
+    {
+        std::string error;
+        const bool ok = m.open(bundleBinary(kTestBundle), error);
+        EXPECT_TRUE(ok) << error;
+        return ok && m.effect() != nullptr;
+    }
+};
+
+// A chunk record of `data`, with `claimed` as its size field.
+std::vector<char> recordOf(const std::vector<char>& data, int32_t claimed)
+{
+    std::vector<char> r(aaxChunkRecordSize(data.size()), 0);
+    auto* c = reinterpret_cast<AAX_SPlugInChunk*>(r.data());
+    c->size = claimed;
+    c->version = 1;
+    std::memcpy(c->data, data.data(), data.size());
+    return r;
+}
+} // namespace
+
+TEST(AaxTestpass, ChunksFromTheHostAreCheckedAndABadOneChangesNothing)
+{
+    TestBundle t;
+    ASSERT_TRUE(t.load());
+    Instance fresh;
+    ASSERT_TRUE(fresh.create(*t.m.effect()));
+    std::vector<char> record(aaxChunkRecordSize(64), 0);
+    EXPECT_EQ(fresh.effect->GetChunk(aaxFourCC("bAUD"), reinterpret_cast<AAX_SPlugInChunk*>(record.data())),
+              AAX_ERROR_INCORRECT_CHUNK_SIZE)
+        << "the size is asked first";
+    int32_t count = 0;
+    AAX_CTypeID chunkId = 0;
+    ASSERT_EQ(fresh.effect->GetNumberOfChunks(&count), AAX_SUCCESS);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(fresh.effect->GetChunkIDFromIndex(0, &chunkId), AAX_SUCCESS);
+    EXPECT_EQ(chunkId, 0x62415544u);
+    EXPECT_NE(fresh.effect->GetChunkIDFromIndex(1, &chunkId), AAX_SUCCESS);
+    uint32_t size = 0;
+    EXPECT_EQ(fresh.effect->GetChunkSize(aaxFourCC("elck"), &size), AAX_ERROR_INVALID_CHUNK_ID);
+    int32_t changes[3] = {};
+    for (int32_t& c : changes)
+        ASSERT_EQ(fresh.effect->GetNumberOfChanges(&c), AAX_SUCCESS);
+    EXPECT_EQ(changes[1], changes[0] + 1);
+    EXPECT_EQ(changes[2], changes[1] + 1);
+
+    Instance uninitialised;
+    ASSERT_TRUE(uninitialised.create(*t.m.effect(), false));
+    EXPECT_EQ(uninitialised.effect->GetChunkSize(aaxFourCC("bAUD"), &size), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(uninitialised.restoreChunk(record), AAX_SUCCESS) << "nothing to restore into";
+
+    Instance a, b;
+    ASSERT_TRUE(a.create(*t.m.effect()));
+    ASSERT_TRUE(b.create(*t.m.effect()));
+    moveParameters(a, 0.3, 0.6);
+    const std::vector<char> saved = a.saveChunk();
+    ASSERT_FALSE(saved.empty());
+    const auto* header = reinterpret_cast<const AAX_SPlugInChunk*>(saved.data());
+    const std::vector<char> data(header->data, header->data + header->size);
+    moveParameters(b, 0.1, 0.2);
+    const auto ids = b.parameterIds();
+    std::vector<double> before;
+    for (const auto& id : ids)
+        before.push_back(b.value(id));
+
+    std::vector<char> garbage(data.size(), 'x');
+    std::vector<char> cut(data.begin(), data.begin() + data.size() / 2);
+    struct Bad
+    {
+        const char* what;
+        std::vector<char> record;
+    };
+    const Bad bad[] = {
+        {"zero size", recordOf(data, 0)},
+        {"negative size", recordOf(data, -4)},
+        {"hostile size", recordOf(data, 0x7FFFFFFF)},
+        {"not our data", recordOf(garbage, static_cast<int32_t>(garbage.size()))},
+        {"cut short", recordOf(cut, static_cast<int32_t>(cut.size()))},
+        {"one byte", recordOf({'p'}, 1)},
+    };
+    for (const Bad& c : bad)
+    {
+        EXPECT_NE(b.restoreChunk(c.record), AAX_SUCCESS) << c.what;
+        for (std::size_t j = 0; j < ids.size(); ++j)
+            EXPECT_EQ(b.value(ids[j]), before[j]) << c.what << " " << ids[j];
+    }
+    EXPECT_EQ(b.effect->SetChunk(aaxFourCC("bAUD"), nullptr), AAX_ERROR_NULL_OBJECT);
+    ASSERT_EQ(b.restoreChunk(recordOf(data, static_cast<int32_t>(data.size()))), AAX_SUCCESS);
+    for (const auto& id : ids)
+        EXPECT_NEAR(b.value(id), a.value(id), 1e-6) << id;
+
+    // The instance field is host memory: one too small for an address is not written.
+    unsigned char small[4] = {1, 2, 3, 4};
+    EXPECT_EQ(b.effect->ResetFieldData(8, small, sizeof(small)), AAX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(small[0], 1);
+    EXPECT_EQ(b.effect->ResetFieldData(8, nullptr, 8), AAX_ERROR_NULL_OBJECT);
+}
+
+TEST(AaxTestpass, LongBuffersAndEveryLayoutPassTheSignalThroughDelayed)
+{
+    TestBundle t;
+    ASSERT_TRUE(t.load());
+    struct Case
+    {
+        uint32_t native;
+        int inputs;
+        bool stereoOut;
+    };
+    const Case cases[] = {{kTestId + 2, 2, true}, {kTestId + 1, 1, true}, {kTestId, 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.native - kTestId);
+        Instance p;
+        ASSERT_TRUE(p.create(*t.m.effect()));
+        ASSERT_TRUE(p.bind(*t.m.component(c.native)));
+        ASSERT_GT(p.latency, 0) << "the latency reaches the host";
+        const int n = 3000; // beyond the 1024 frames the instance is set up for
+        Signal s(n);
+        float* in[2] = {s.l.data(), c.inputs == 2 ? s.r.data() : s.l.data()};
+        Stereo out(n, 7.0f);
+        p.process(in, out.p, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float el = i < p.latency ? 0.0f : in[0][i - p.latency];
+            const float er = i < p.latency ? 0.0f : in[1][i - p.latency];
+            ASSERT_NEAR(out.l[i], c.stereoOut ? el : er, 1e-6f) << i;
+            if (c.stereoOut)
+            {
+                ASSERT_NEAR(out.r[i], er, 1e-6f) << i;
+            }
+        }
+    }
+}
+
+TEST(AaxTestpass, TwoContextsInOneCallEachWithItsOwnInstance)
+{
+    TestBundle t;
+    ASSERT_TRUE(t.load());
+    Instance a, b;
+    ASSERT_TRUE(a.create(*t.m.effect()));
+    ASSERT_TRUE(b.create(*t.m.effect()));
+    const Component& stereo = *t.m.component(kTestId + 2);
+    ASSERT_TRUE(a.bind(stereo));
+    ASSERT_TRUE(b.bind(stereo));
+    // The first instance gets quieter input, the second a muted output stage.
+    ASSERT_EQ(b.set("_kOutputGain", 0.0), AAX_SUCCESS);
+    const int n = 400;
+    Stereo inA(n, 0.5f), inB(n, 0.5f), outA(n), outB(n, 3.0f);
+    for (Instance* p : {&a, &b})
+    {
+        p->effect->GenerateCoefficients();
+        p->frames = n;
+        p->record[1] = p == &a ? inA.p : inB.p;
+        p->record[2] = p == &a ? outA.p : outB.p;
+    }
+    void* contexts[3] = {a.record, nullptr, b.record}; // an empty slot is skipped
+    stereo.process(contexts, contexts + 3);
+    EXPECT_NEAR(outA.l[n - 1], 0.5f, 1e-6f);
+    EXPECT_NEAR(outA.r[n - 1], 0.5f, 1e-6f);
+    EXPECT_LT(std::fabs(outB.l[n - 1]), 0.25f) << "on its way down";
+    EXPECT_LT(std::fabs(outB.r[n - 1]), 0.25f);
+
+    // A context whose instance field holds no address is skipped, its outputs untouched.
+    std::memset(b.privateData[8].data(), 0, 8);
+    Stereo untouched(n, 3.0f);
+    b.record[2] = untouched.p;
+    void* one[1] = {b.record};
+    stereo.process(one, one + 1);
+    EXPECT_EQ(untouched.l[0], 3.0f);
+}
+
+TEST(AaxTestpass, DescriptionsWhenTheHostIsShortOfObjects)
+{
+    {
+        Module m;
+        m.host.offerCollection = false;
+        std::string error;
+        EXPECT_FALSE(m.open(bundleBinary(kTestBundle), error));
+        EXPECT_EQ(m.registerComponent(&m.host, 0, nullptr), ACF_E_INVALIDARG);
+        const ACFComponentDefinition* d = nullptr;
+        EXPECT_EQ(m.registerComponent(&m.host, 0, &d), ACF_E_NOINTERFACE);
+        EXPECT_EQ(m.registerComponent(&m.host, 1, &d), ACF_E_INVALIDARG);
+    }
+    {
+        Module m;
+        m.host.collection.giveDescriptors = false;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(kTestBundle), error)) << error;
+        EXPECT_EQ(m.describeResult, AAX_ERROR_NULL_OBJECT);
+        EXPECT_TRUE(m.host.collection.effects.empty());
+        EXPECT_EQ(m.host.collection.manufacturer, "Tollan") << "still given";
+        EXPECT_EQ(m.host.collection.packageNames, std::vector<std::string>{"PassThrough"});
+        EXPECT_EQ(m.host.collection.packageVersion, 1u);
+    }
+    {
+        Module m;
+        m.host.collection.giveComponents = false;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(kTestBundle), error)) << error;
+        EXPECT_EQ(m.describeResult, AAX_ERROR_NULL_OBJECT);
+        EXPECT_TRUE(m.host.collection.effects.empty());
+    }
+    {
+        Module m;
+        m.host.collection.givePropertyMaps = false;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(kTestBundle), error)) << error;
+        ASSERT_EQ(m.host.collection.effects.size(), 1u);
+        for (const Component& c : m.effect()->components)
+        {
+            EXPECT_EQ(c.fields.size(), 9u);
+            EXPECT_TRUE(c.properties.empty());
+            EXPECT_EQ(c.process, nullptr);
+        }
+    }
+    {
+        Module m;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(kTestBundle), error)) << error;
+        EXPECT_EQ(m.shutdown(&m.host), ACF_OK);
+        EXPECT_EQ(m.shutdown(&m.host), ACF_E_UNEXPECTED) << "one shutdown per startup";
+        const ACFPluginDefinition* d = nullptr;
+        EXPECT_EQ(m.registerPlugin(&m.host, &d), ACF_E_UNEXPECTED);
+        m.started = false;
+    }
+}
+
+TEST(AaxSqueezel, AConnectedSideChainDrivesTheDetector)
+{
+    bool built = false;
+    for (const auto& b : builtBundles())
+        built = built || b.first == kSideChainBundle;
+    if (!built) GTEST_SKIP() << "Squeezel not built";
+    Module m;
+    std::string error;
+    ASSERT_TRUE(m.open(bundleBinary(kSideChainBundle), error)) << error;
+    const uint32_t id = fourCC("Xsqz");
+    auto findId = [](Instance& p, const char* tail)
+    {
+        for (const auto& i : p.parameterIds())
+            if (i.size() >= std::strlen(tail) && i.compare(i.size() - std::strlen(tail), std::string::npos, tail) == 0)
+                return i;
+        return std::string();
+    };
+    for (uint32_t native : {id + 2, id + 1, id})
+    {
+        SCOPED_TRACE(native - id);
+        Instance p;
+        ASSERT_TRUE(p.create(*m.effect()));
+        ASSERT_TRUE(p.bind(*m.component(native)));
+        const std::string side = findId(p, "Sidechain"), threshold = findId(p, "Threshold"), ratio = findId(p, "Ratio");
+        ASSERT_FALSE(side.empty());
+        ASSERT_FALSE(threshold.empty());
+        ASSERT_FALSE(ratio.empty());
+        ASSERT_EQ(p.set(side, 1.0), AAX_SUCCESS);
+        ASSERT_EQ(p.set(threshold, 0.05), AAX_SUCCESS);
+        ASSERT_EQ(p.set(ratio, 1.0), AAX_SUCCESS);
+        ASSERT_EQ(p.set("_kLimiterEnable", 0.0), AAX_SUCCESS);
+        const int mainChannels = native == id + 2 ? 2 : 1;
+        auto level = [&](float sideLevel, int32_t index)
+        {
+            Stereo in(kFrames, 0.2f), out(kFrames);
+            std::vector<float> sc(kFrames, sideLevel);
+            float* channels[3] = {in.l.data(), in.r.data(), sc.data()};
+            if (mainChannels == 1) channels[1] = sc.data();
+            for (int i = 0; i < 100; ++i)
+                p.process(channels, out.p, kFrames, index);
+            return out.l.back();
+        };
+        const float silentSide = level(0.0f, mainChannels);
+        const float loudSide = level(0.8f, mainChannels);
+        const float unconnected = level(0.8f, 0);
+        EXPECT_NEAR(silentSide, 0.2f, 1e-3f) << "a silent side-chain: no reduction";
+        EXPECT_LT(loudSide, 0.5f * silentSide) << "the side-chain's level decides";
+        EXPECT_GT(unconnected, loudSide) << "without a connection the main input is the detector's";
+    }
+}
