@@ -4,6 +4,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
+#include "tests/plugin/AllocationCounter.h"
 #include "tests/plugin/PassThroughFX.h"
 
 #include <gtest/gtest.h>
@@ -14,167 +15,15 @@
 #include <new>
 #include <vector>
 
-namespace
-{
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-inline void noteAllocation()
-{
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-// The C allocator too: audio memory that bypassed operator new would otherwise go unseen. The
-// sanitizer runtime owns these under ASan, so there only operator new is counted.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZH_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZH_COUNT_MALLOC 0
-#endif
-#endif
-#ifndef ZH_COUNT_MALLOC
-#define ZH_COUNT_MALLOC 1
-#endif
-
-#if ZH_COUNT_MALLOC
-extern "C"
-{
-    void* __libc_malloc(size_t);
-    void* __libc_calloc(size_t, size_t);
-    void* __libc_realloc(void*, size_t);
-    void* __libc_memalign(size_t, size_t);
-    void __libc_free(void*);
-
-    void* malloc(size_t size)
-    {
-        noteAllocation();
-        return __libc_malloc(size);
-    }
-    void* calloc(size_t n, size_t size)
-    {
-        noteAllocation();
-        return __libc_calloc(n, size);
-    }
-    void* realloc(void* p, size_t size)
-    {
-        noteAllocation();
-        return __libc_realloc(p, size);
-    }
-    void* memalign(size_t alignment, size_t size)
-    {
-        noteAllocation();
-        return __libc_memalign(alignment, size);
-    }
-    void* aligned_alloc(size_t alignment, size_t size)
-    {
-        noteAllocation();
-        return __libc_memalign(alignment, size);
-    }
-    int posix_memalign(void** out, size_t alignment, size_t size)
-    {
-        noteAllocation();
-        void* p = __libc_memalign(alignment, size);
-        if (!p) return 12; // ENOMEM
-        *out = p;
-        return 0;
-    }
-    void free(void* p)
-    {
-        __libc_free(p);
-    }
-}
-#endif
-
-void* operator new(size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void* operator new(size_t size, std::align_val_t alignment)
-{
-    noteAllocation();
-    void* p = nullptr;
-    if (posix_memalign(&p, static_cast<size_t>(alignment), size ? size : 1) != 0) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-namespace
-{
-
-struct Counting
-{
-    Counting()
-    {
-        gAllocations = 0;
-        gCounting = true;
-    }
-    ~Counting() { gCounting = false; }
-    long stop()
-    {
-        gCounting = false;
-        return gAllocations.load();
-    }
-};
-
-} // namespace
+using ZhAllocTest::Counting;
 
 TEST(AllocationCount, TheCounterSeesAllocations)
 {
     Counting counting;
     auto* p = new int(3);
     void* q = std::malloc(16);
+    // Escapes, so the compiler cannot drop the pairs now that the allocator is in another object.
+    asm volatile("" : : "g"(p), "g"(q) : "memory");
     const long seen = counting.stop();
     delete p;
     std::free(q);
