@@ -16,17 +16,6 @@ using namespace ZhAaxTest;
 
 namespace
 {
-// Bundles that reach for the home folder find one of their own.
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-aaxhost-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    setenv("HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_CONFIG_HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_DATA_HOME", dir ? dir : "/tmp", 1);
-    return true;
-}();
-
 constexpr uint32_t kMono = 1, kStereo = 0x10002;
 constexpr int kFrames = 512;
 const char* const kSideChainBundle = "Squeezel";
