@@ -21,9 +21,12 @@
 # Every bundle is one shared object with hidden visibility, -Bsymbolic and a version script that exports
 # only the adapters' entry points, so several bundles in one host process share no global. An adapter
 # takes part by appending its OBJECT library to the global property ZH_BUNDLE_ENTRY_OBJECTS and its
-# exported names (globs allowed) to ZH_BUNDLE_EXPORTS before bundles/ is configured.
+# exported names (globs allowed) to ZH_BUNDLE_EXPORTS before bundles/ is configured. The one object serves
+# every format at once: VST 3 (GetPluginFactory and the module hooks) and VST 2.4 (VSTPluginMain, and
+# main for older hosts).
 #
-# `cmake --install` copies each .vst3 folder to ~/.vst3/ and links its object into ~/.vst/ (install rule).
+# `cmake --install` copies each .vst3 folder to ~/.vst3/ and links its object into ~/.vst/, where Linux
+# VST 2.4 hosts look (install rule).
 
 function(zh_add_bundle)
   cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS" ${ARGN})

@@ -1,5 +1,7 @@
 // The VST 3 process path around the pass-through effect against the shell's processAudio called
 // directly: stereo, 44.1 kHz, blocks of 32, 128 and 512, with 0 and 16 host parameter changes a block.
+#include "bench/common/AdapterBench.h"
+#include "bench/common/DirectRig.h"
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "hosts/common/HostBlock.h"
@@ -7,8 +9,6 @@
 #include "tests/hosts/Vst3Host.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 #include <cmath>
 #include <memory>
@@ -18,20 +18,7 @@ using namespace ZhTest;
 
 namespace
 {
-constexpr double kRate = 44100.0;
-
-struct Signal
-{
-    explicit Signal(int n) : left(n), right(n), outLeft(n), outRight(n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = 0.5f * std::sin(0.03f * i);
-            right[i] = 0.5f * std::cos(0.05f * i);
-        }
-    }
-    std::vector<float> left, right, outLeft, outRight;
-};
+constexpr double kRate = ZhBench::kBenchRate;
 
 // Parameter ids that change in a block: everything automatable but the bypass.
 std::vector<ParamID> changeableIds(Arvo_VST3& fx)
@@ -94,7 +81,7 @@ struct AdapterRig
         benchmark::DoNotOptimize(s.outLeft.data());
     }
     int n;
-    Signal s;
+    ZhBench::Signal s;
     HostApplication host;
     Arvo_VST3* fx = new Arvo_VST3(0);
     float* in[2];
@@ -107,67 +94,6 @@ struct AdapterRig
     int block = 0;
 };
 
-// The shell's processAudio called straight, the same values set the plain way at the block start.
-struct DirectRig
-{
-    DirectRig(int n, int changesPerBlock, bool queued = false)
-        : n(n), changesPerBlock(changesPerBlock), queued(queued), s(n)
-    {
-        instance->setSampleRate(static_cast<float>(kRate));
-        instance->setBlockSize(n);
-        instance->resume();
-        instance->reset();
-        for (int j = 0; j < instance->getParameterCount_automateable(); ++j)
-        {
-            Arvo::ParameterProperty* p = instance->getParameterProperty_automateable(j);
-            if (p != nullptr && std::string(p->getID()) != "kBypass") properties.push_back(p);
-        }
-        in[0] = s.left.data();
-        in[1] = s.right.data();
-        out[0] = s.outLeft.data();
-        out[1] = s.outRight.data();
-    }
-    void run()
-    {
-        const float value = (block & 1) == 0 ? 0.3f : 0.6f;
-        Arvo::AudioBusInformation bus(in, 1, out, 1, n);
-        bus.time.tempo = 120.0f;
-        if (queued)
-        {
-            // The same changes at the same offsets through the core's own queue and block path.
-            for (int c = 0; c < changesPerBlock; ++c)
-                instance->addSyncParameterSetEvent(properties[c % properties.size()], value,
-                                                   c * n / changesPerBlock);
-            Arvo::HostCommon::runBlock(*instance, bus, Arvo::HostCommon::BlockPlan{});
-        }
-        else
-        {
-            for (int c = 0; c < changesPerBlock; ++c)
-                properties[c % properties.size()]->setValue_Normalized(value);
-            instance->processAudio(bus);
-        }
-        ++block;
-        benchmark::DoNotOptimize(s.outLeft.data());
-    }
-    int n;
-    int changesPerBlock;
-    bool queued;
-    Signal s;
-    std::unique_ptr<Arvo::ArvoOS> instance{createArvoInstance(nullptr, 0)};
-    std::vector<Arvo::ParameterProperty*> properties;
-    float* in[2];
-    float* out[2];
-    int block = 0;
-};
-
-void DirectShell(benchmark::State& state)
-{
-    DirectRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-        rig.run();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 void Adapter(benchmark::State& state)
 {
     AdapterRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -176,31 +102,17 @@ void Adapter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Both paths in turn within one loop, so that a shared machine's load falls on both alike; the
-// counter is the adapter's time over the direct call's. The third argument 1 sends the direct call's
-// changes through the core's queue at the same offsets, which leaves only the adapter's own glue.
+// Both paths in turn (see runPaired). The third argument 1 sends the direct call's changes through
+// the core's queue at the same offsets, which leaves only the adapter's own glue.
 void Paired(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     AdapterRig adapter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
-    Clock::duration adapterTime{}, directTime{};
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        direct.run();
-        const auto t1 = Clock::now();
-        adapter.run();
-        const auto t2 = Clock::now();
-        directTime += t1 - t0;
-        adapterTime += t2 - t1;
-    }
-    state.counters["adapter_over_direct"] =
-        static_cast<double>(adapterTime.count()) / static_cast<double>(directTime.count());
+    ZhBench::DirectRig direct(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    ZhBench::runPaired(state, adapter, direct);
 }
 } // namespace
 
-BENCHMARK(DirectShell)->ArgsProduct({{32, 128, 512}, {0, 16}});
+BENCHMARK(ZhBench::DirectShell)->ArgsProduct({{32, 128, 512}, {0, 16}});
 BENCHMARK(Adapter)->ArgsProduct({{32, 128, 512}, {0, 16}});
 BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {0, 16}, {0}});
 BENCHMARK(Paired)->ArgsProduct({{32, 128, 512}, {16}, {1}});

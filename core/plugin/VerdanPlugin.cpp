@@ -395,6 +395,15 @@ void CVerdan_ArvoPlugin::reset()
 {
     takeOverChanges();
     resetSignalPath();
+    // A stream restart: nothing from before it may come out of the latency delay (the bypass and the
+    // limiter-off paths read it). Refilling it from the cleared work buffers empties it without
+    // allocating. A bypass change leaves it alone, so the dry signal runs on without a gap.
+    for (int left = latencyDelay_->getDelay(); left > 0 && workFrames_ > 0;)
+    {
+        const int n = static_cast<int>(std::min<long>(left, workFrames_));
+        latencyDelay_->process_no_output(work_[0], work_[1], n);
+        left -= n;
+    }
 }
 
 void CVerdan_ArvoPlugin::setBypass(bool bypass)

@@ -16,6 +16,8 @@ enum class Layout
 };
 
 constexpr double kDefaultTempo = 10.0;
+// The instance's effects are sized for its block size; the host may send more.
+constexpr Arvo::HostCommon::OversizeBlock kOversizeRule = Arvo::HostCommon::OversizeBlock::CutToBlockSize;
 
 // The stems give one bus each way; a multi-bus instance gets its first bus mapped only.
 constexpr int kContextBuses = 1;
@@ -127,7 +129,7 @@ void processContext(const ARVO_AAX_PROCESS_CONTEXT& context, Layout layout)
     plan.prepareQueue = false;
     plan.clearQueueAfter = false;
     plan.musicalStepPerSample = bus.time.tempo / (60.0 * rate);
-    // Effects size their buffers for the block size: a longer host buffer runs in pieces of it.
+    static_assert(kOversizeRule == Arvo::HostCommon::OversizeBlock::CutToBlockSize);
     plan.maxSubBlock = static_cast<int>(instance->getBlockSize());
     Arvo::HostCommon::runBlock(*instance, bus, plan);
 }

@@ -3,6 +3,7 @@
 #include "hosts/aax/Arvo_AAX_Wrapper.h"
 #include "hosts/common/HostBlock.h"
 #include "tests/hosts/AaxHost.h"
+#include "tests/hosts/HostTestSupport.h"
 #include "tests/plugin/PassThroughFX.h"
 
 #include "core/params/ParameterProperty.h"
@@ -14,16 +15,10 @@
 #include <vector>
 
 using namespace ZhAaxTest;
+using ZhTest::Stereo;
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> l, r;
-    float* p[2];
-    explicit Stereo(int n, float v = 0.0f) : l(n, v), r(n, v), p{l.data(), r.data()} {}
-};
-
 struct Counter : Arvo::ParameterChangeListener
 {
     void parameterChanged(Arvo::ParameterProperty*) override { ++calls; }
@@ -146,7 +141,7 @@ TEST(AaxAdapter, BlockTimeAndSubBlocksOfALongBuffer)
         a.host.transport.location = c.location;
         a.host.transport.tempo = 120.0;
         const int before = a.effect()->processCalls.load();
-        a.host.process(in.p, out.p, n);
+        a.host.process(in.get(), out.get(), n);
         EXPECT_LE(a.effect()->largestFrames, Arvo_AAX_Wrapper::kBlockSize) << "no piece beyond the block size";
         EXPECT_EQ(a.effect()->processCalls.load() - before, 3) << "1024 + 1024 + 952";
         EXPECT_EQ(a.effect()->lastFrames, n - 2 * Arvo_AAX_Wrapper::kBlockSize);
@@ -187,7 +182,7 @@ TEST(AaxAdapter, SideChainRoutingInEveryLayout)
         float* inputs[3] = {l.data(), c.mainChannels == 2 ? r.data() : side.data(), side.data()};
         Stereo out(n);
         const int calls = a.effect()->sideChainCalls.load();
-        a.host.process(inputs, out.p, n, c.index);
+        a.host.process(inputs, out.get(), n, c.index);
         EXPECT_GT(a.effect()->sideChainCalls.load(), calls);
         EXPECT_FLOAT_EQ(a.effect()->lastSideChainSample, c.expectedSide);
     }

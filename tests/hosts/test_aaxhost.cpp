@@ -1,5 +1,6 @@
 // Drives every built bundle the way an AAX host does, through dlopen and the exported entry glue only.
 #include "tests/hosts/AaxHost.h"
+#include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 using namespace ZhAaxTest;
+using ZhTest::Stereo;
 
 namespace
 {
@@ -49,13 +51,6 @@ struct Signal
     }
 };
 
-struct Stereo
-{
-    std::vector<float> l, r;
-    float* p[2];
-    explicit Stereo(int n, float v = 0.0f) : l(n, v), r(n, v), p{l.data(), r.data()} {}
-};
-
 // The stereo component's output for `blocks` blocks of a fixed input signal.
 std::vector<float> render(Instance& instance, int blocks)
 {
@@ -65,9 +60,9 @@ std::vector<float> render(Instance& instance, int blocks)
         Signal s(kFrames, b);
         float* in[2] = {s.l.data(), s.r.data()};
         Stereo out(kFrames);
-        instance.process(in, out.p, kFrames);
-        all.insert(all.end(), out.l.begin(), out.l.end());
-        all.insert(all.end(), out.r.begin(), out.r.end());
+        instance.process(in, out.get(), kFrames);
+        all.insert(all.end(), out.left.begin(), out.left.end());
+        all.insert(all.end(), out.right.begin(), out.right.end());
     }
     return all;
 }
@@ -280,7 +275,7 @@ TEST(AaxBundles, EveryLayoutProcessesAndTheChunkRestoresTheSameOutput)
             for (int i = 0; i < 8; ++i)
             {
                 Stereo silence(kFrames), out(kFrames);
-                p->process(silence.p, out.p, kFrames);
+                p->process(silence.get(), out.get(), kFrames);
             }
         const std::vector<float> outA = render(a, 6), outB = render(b, 6);
         ASSERT_TRUE(allFinite(outA));
@@ -294,15 +289,15 @@ TEST(AaxBundles, EveryLayoutProcessesAndTheChunkRestoresTheSameOutput)
             Signal s(kFrames);
             float* in[1] = {s.l.data()};
             Stereo out(kFrames, 9.0f);
-            b.process(in, out.p, kFrames);
-            ASSERT_TRUE(allFinite(out.l));
+            b.process(in, out.get(), kFrames);
+            ASSERT_TRUE(allFinite(out.left));
             if (native == id + 1)
             {
-                ASSERT_TRUE(allFinite(out.r));
+                ASSERT_TRUE(allFinite(out.right));
             }
             else
             {
-                for (float v : out.r)
+                for (float v : out.right)
                     ASSERT_EQ(v, 9.0f) << "a mono output has one channel";
             }
         }
@@ -501,15 +496,15 @@ TEST(AaxTestpass, LongBuffersAndEveryLayoutPassTheSignalThroughDelayed)
         Signal s(n);
         float* in[2] = {s.l.data(), c.inputs == 2 ? s.r.data() : s.l.data()};
         Stereo out(n, 7.0f);
-        p.process(in, out.p, n);
+        p.process(in, out.get(), n);
         for (int i = 0; i < n; ++i)
         {
             const float el = i < p.latency ? 0.0f : in[0][i - p.latency];
             const float er = i < p.latency ? 0.0f : in[1][i - p.latency];
-            ASSERT_NEAR(out.l[i], c.stereoOut ? el : er, 1e-6f) << i;
+            ASSERT_NEAR(out.left[i], c.stereoOut ? el : er, 1e-6f) << i;
             if (c.stereoOut)
             {
-                ASSERT_NEAR(out.r[i], er, 1e-6f) << i;
+                ASSERT_NEAR(out.right[i], er, 1e-6f) << i;
             }
         }
     }
@@ -533,23 +528,23 @@ TEST(AaxTestpass, TwoContextsInOneCallEachWithItsOwnInstance)
     {
         p->effect->GenerateCoefficients();
         p->frames = n;
-        p->record[1] = p == &a ? inA.p : inB.p;
-        p->record[2] = p == &a ? outA.p : outB.p;
+        p->record[1] = p == &a ? inA.get() : inB.get();
+        p->record[2] = p == &a ? outA.get() : outB.get();
     }
     void* contexts[3] = {a.record, nullptr, b.record}; // an empty slot is skipped
     stereo.process(contexts, contexts + 3);
-    EXPECT_NEAR(outA.l[n - 1], 0.5f, 1e-6f);
-    EXPECT_NEAR(outA.r[n - 1], 0.5f, 1e-6f);
-    EXPECT_LT(std::fabs(outB.l[n - 1]), 0.25f) << "on its way down";
-    EXPECT_LT(std::fabs(outB.r[n - 1]), 0.25f);
+    EXPECT_NEAR(outA.left[n - 1], 0.5f, 1e-6f);
+    EXPECT_NEAR(outA.right[n - 1], 0.5f, 1e-6f);
+    EXPECT_LT(std::fabs(outB.left[n - 1]), 0.25f) << "on its way down";
+    EXPECT_LT(std::fabs(outB.right[n - 1]), 0.25f);
 
     // A context whose instance field holds no address is skipped, its outputs untouched.
     std::memset(b.privateData[8].data(), 0, 8);
     Stereo untouched(n, 3.0f);
-    b.record[2] = untouched.p;
+    b.record[2] = untouched.get();
     void* one[1] = {b.record};
     stereo.process(one, one + 1);
-    EXPECT_EQ(untouched.l[0], 3.0f);
+    EXPECT_EQ(untouched.left[0], 3.0f);
 }
 
 TEST(AaxTestpass, DescriptionsWhenTheHostIsShortOfObjects)
@@ -644,11 +639,11 @@ TEST(AaxSqueezel, AConnectedSideChainDrivesTheDetector)
         {
             Stereo in(kFrames, 0.2f), out(kFrames);
             std::vector<float> sc(kFrames, sideLevel);
-            float* channels[3] = {in.l.data(), in.r.data(), sc.data()};
+            float* channels[3] = {in.left.data(), in.right.data(), sc.data()};
             if (mainChannels == 1) channels[1] = sc.data();
             for (int i = 0; i < 100; ++i)
-                p.process(channels, out.p, kFrames, index);
-            return out.l.back();
+                p.process(channels, out.get(), kFrames, index);
+            return out.left.back();
         };
         const float silentSide = level(0.0f, mainChannels);
         const float loudSide = level(0.8f, mainChannels);

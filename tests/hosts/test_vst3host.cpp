@@ -1,4 +1,5 @@
 // Drives built bundles the way a VST 3 host does, through dlopen and our interface declarations only.
+#include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ struct Loaded
     Plugin plugin;
     char cid[16];
 
-    bool load(const std::string& bundle, const char* fourCC, int flags = RTLD_NOW | RTLD_LOCAL)
+    // `start`: set up for 44100 Hz and 512 frames and activate, as most tests want.
+    bool load(const std::string& bundle, const char* fourCC, int flags = RTLD_NOW | RTLD_LOCAL, bool start = true)
     {
         std::string error;
         if (!module.open(bundleBinary(bundle), flags, error))
@@ -47,27 +49,10 @@ struct Loaded
         if (!plugin.create(module.factory, cid)) return false;
         if (!plugin.initialize(&host)) return false;
         plugin.controller->setComponentHandler(&handler);
-        return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
+        return !start || (plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk);
     }
 };
 
-struct Stereo
-{
-    explicit Stereo(int n, float value = 0.0f) : left(n, value), right(n, value) {}
-    std::vector<float> left, right;
-    float* ptrs[2] = {nullptr, nullptr};
-    float** get()
-    {
-        ptrs[0] = left.data();
-        ptrs[1] = right.data();
-        return ptrs;
-    }
-};
-
-ParamValue normalizedTrim(float plain)
-{
-    return plain / 2.0f; // the pass-through trim runs linearly over 0..2
-}
 } // namespace
 
 TEST(Vst3Bundle, ExportsOnlyTheEntryPoints)
@@ -483,6 +468,121 @@ TEST(Vst3Bundle, BlockLongerThanTheMaximumIsRefusedUntouched)
         ASSERT_EQ(v, 7.0f);
     d.numSamples = 512;
     EXPECT_EQ(l.plugin.processor->process(d), kResultOk);
+}
+
+// Hosts differ in what they do before the first block (Ardour: set up, activate, processing on; a
+// restart around each export), and some process before activating or send a block of no frames. In
+// every order the first block after the last activation starts from silence: the input delayed by the
+// reported latency, times the trim, with nothing from before the activation in it.
+TEST(Vst3Bundle, FirstBlockAfterActivationWhateverTheHostDidBefore)
+{
+    enum Step
+    {
+        Setup,
+        Activate,
+        Deactivate,
+        ProcessingOn,
+        ProcessingOff,
+        ZeroFrames,
+        OldAudio
+    };
+    struct Order
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Order orders[] = {
+        {"set up, activate, processing on", {Setup, Activate, ProcessingOn}},
+        {"no processing calls", {Setup, Activate}},
+        {"never set up", {Activate, ProcessingOn}},
+        {"never activated", {Setup, ProcessingOn}},
+        {"a block of no frames first", {Setup, Activate, ProcessingOn, ZeroFrames}},
+        {"audio before the activation", {Setup, OldAudio, Activate, ProcessingOn}},
+        {"a restart after audio",
+         {Setup, Activate, ProcessingOn, OldAudio, ProcessingOff, Deactivate, Activate, ProcessingOn}},
+        {"a restart without processing off",
+         {Setup, Activate, ProcessingOn, OldAudio, Deactivate, ZeroFrames, Activate}},
+    };
+    struct Path
+    {
+        const char* what;
+        bool limiter;
+        bool bypass;
+    };
+    const Path paths[] = {{"limiter on", true, false}, {"limiter off", false, false}, {"bypassed", true, true}};
+    for (const Path& path : paths)
+        for (const Order& order : orders)
+        {
+            SCOPED_TRACE(std::string(path.what) + ", " + order.what);
+            Loaded l;
+            ASSERT_TRUE(l.load(kBundle, "Xpth", RTLD_NOW | RTLD_LOCAL, false));
+            IAudioProcessor* p = l.plugin.processor;
+            const ParamID trim = l.plugin.findParameter("Trim 0");
+            const ParamID limiter = l.plugin.findParameter("Output Limiter");
+            const ParamID bypass = l.plugin.findParameter("Bypass");
+            ASSERT_NE(limiter, kNoParamId);
+            ASSERT_NE(bypass, kNoParamId);
+            ProcessData flush{};
+            ParameterChanges settings;
+            settings.add(limiter, 0, path.limiter ? 1.0 : 0.0);
+            settings.add(bypass, 0, path.bypass ? 1.0 : 0.0);
+            flush.inputParameterChanges = &settings;
+            ASSERT_EQ(p->process(flush), kResultOk);
+
+            const int n = 256;
+            Stereo old(n, 0.0f), in(n), out(n, 9.0f);
+            for (int i = 0; i < n; ++i)
+            {
+                old.left[i] = old.right[i] = 0.75f;
+                in.left[i] = 0.5f * std::sin(0.05f * i);
+                in.right[i] = 0.25f * std::cos(0.03f * i);
+            }
+            for (Step step : order.steps)
+            {
+                ProcessData empty{};
+                switch (step)
+                {
+                case Setup:
+                    ASSERT_TRUE(l.plugin.setup(44100.0, 512));
+                    break;
+                case Activate:
+                    ASSERT_EQ(l.plugin.component->setActive(1), kResultOk);
+                    break;
+                case Deactivate:
+                    ASSERT_EQ(l.plugin.component->setActive(0), kResultOk);
+                    break;
+                case ProcessingOn:
+                case ProcessingOff:
+                    ASSERT_EQ(p->setProcessing(step == ProcessingOn ? 1 : 0), kResultOk);
+                    break;
+                case ZeroFrames:
+                    ASSERT_EQ(p->process(empty), kResultOk);
+                    break;
+                case OldAudio:
+                {
+                    Stereo scrap(n);
+                    ASSERT_EQ(l.plugin.processStereo(old.get(), scrap.get(), n), kResultOk);
+                    break;
+                }
+                }
+            }
+            const int latency = static_cast<int>(p->getLatencySamples());
+            ASSERT_GT(latency, 0);
+            ASSERT_LT(latency, n);
+            ParameterChanges changes;
+            changes.add(trim, 0, normalizedTrim(0.5f));
+            ASSERT_EQ(l.plugin.processStereo(in.get(), out.get(), n, &changes), kResultOk);
+            // Bypassed, the trim is not applied.
+            const float gain = path.bypass ? 1.0f : 0.5f;
+            int firstWrong = -1;
+            for (int i = 0; i < n && firstWrong < 0; ++i)
+            {
+                const float left = i < latency ? 0.0f : gain * in.left[i - latency];
+                const float right = i < latency ? 0.0f : gain * in.right[i - latency];
+                if (std::fabs(out.left[i] - left) > 1e-6f || std::fabs(out.right[i] - right) > 1e-6f) firstWrong = i;
+            }
+            EXPECT_EQ(firstWrong, -1) << "left there " << (firstWrong < 0 ? 0.0f : out.left[firstWrong]);
+        }
 }
 
 TEST(Vst3Bundle, StateRoundTripAndHostileStreams)
