@@ -38,9 +38,8 @@ int Arvo_AAX_Wrapper::CB_endEdit(int index)
 void Arvo_AAX_Wrapper::CB_performEdit(int index, float value)
 {
     if (!editIndexValid(index)) return;
-    forwardingEdit = true;
+    Arvo::HostCommon::MarkScope mark(forwardingEdit);
     SetParameterNormalizedValue(parameterIds[index].c_str(), value);
-    forwardingEdit = false;
 }
 
 float Arvo_AAX_Wrapper::CB_getHostTempo()

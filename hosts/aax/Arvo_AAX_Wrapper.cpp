@@ -136,7 +136,7 @@ AAX_Result Arvo_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, dou
                                                             AAX_EUpdateSource source)
 {
     // Values a chunk restores came with the chunk; the echo of our own edit is already applied.
-    if (source == AAX_eUpdateSource_Chunk || forwardingEdit) return AAX_SUCCESS;
+    if (source == AAX_eUpdateSource_Chunk || forwardingEdit.heldHere()) return AAX_SUCCESS;
     if (id == nullptr) return AAX_ERROR_NULL_OBJECT;
     float v = !(value >= 0.0) ? 0.0f : value > 1.0 ? 1.0f : static_cast<float>(value);
     if (instance != nullptr)

@@ -4,6 +4,7 @@
 #include "core/plugin/ArvoCallback.h"
 #include "core/plugin/ArvoOS.h"
 #include "core/plugin/PluginList.h"
+#include "hosts/common/ThreadMark.h"
 #include "platform/aax/AAX_CEffectParameters.h"
 
 #include <string>
@@ -76,7 +77,8 @@ private:
     char* chunkData = nullptr;
     int changeCount = 0;
     bool midiInput = false;
-    bool forwardingEdit = false;
+    // Set while this thread hands an editor edit to the host, whose echo is then not applied again.
+    Arvo::HostCommon::ThreadMark forwardingEdit;
     int baseChunkCount = 0;
     std::string masterBypassId = kDefaultMasterBypassID;
     std::vector<Arvo::ArvoMidiEvent> midiQueue;
