@@ -179,10 +179,13 @@ void Arvo_AAX_Wrapper::refreshParameters()
 {
     for (int i = 0; i < parameterCount; ++i)
     {
-        AAX_IParameter* parameter = mParameterManager.GetParameterByID(parameterIds[i].c_str());
+        // The manager holds the published parameters first, in automation order.
+        AAX_IParameter* parameter = mParameterManager.GetParameter(i);
         Arvo::ParameterProperty* property = instance->getParameterProperty_automateable(i);
-        if (parameter == nullptr || property == nullptr) continue;
-        parameter->SetNormalizedValue(property->getCurrentValue_normalized());
+        if (parameter == nullptr || property == nullptr || parameter->Identifier() != parameterIds[i]) continue;
+        const double now = property->getCurrentValue_normalized();
+        if (parameter->GetNormalizedValue() == now) continue;
+        parameter->SetNormalizedValue(now);
         mPacketDispatcher.SetDirty(parameterIds[i].c_str());
     }
 }
