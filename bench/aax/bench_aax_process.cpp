@@ -52,9 +52,7 @@ struct AdapterRig
 void Adapter(benchmark::State& state)
 {
     AdapterRig rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-        rig.run();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ZhBench::runAlone(state, rig);
 }
 
 // Both paths in turn (see runPaired); the direct call sets the same values the plain way.
