@@ -34,7 +34,6 @@ CFXDelay::CFXDelay()
     engine = new (std::nothrow) libFX::libFXDelay();
     if (engine)
     {
-        engine->setCriticalSection(getProcessCritical());
         engine->setSampleRate(44100.0f);
         engine->setTailLength(22050);
         engine->setBlockSize(static_cast<int>(blockSize_));
@@ -65,7 +64,6 @@ void CFXDelay::process(float** in, float** out, Arvo::CHostTimeInfo& time, long 
         if (out[1] != in[1]) std::memmove(out[1], in[1], sizeof(float) * static_cast<size_t>(frames));
         return;
     }
-    Core::Threads::ScopedLock hold(processLock_);
     // A host without a transport reports no usable tempo: keep the last real one.
     if (usableTempo(time.tempo) && time.tempo != tempo_)
     {

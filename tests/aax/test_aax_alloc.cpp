@@ -1,8 +1,8 @@
-// The AAX process procedures allocate nothing once the instance is set up, at any buffer length
-// (beyond the block size too), with the side-chain connected or not.
+// The AAX process procedures allocate, lock and wait for nothing once the instance is set up, at any
+// buffer length (beyond the block size too), with the side-chain connected or not.
 #include "hosts/aax/Arvo_AAX_Wrapper.h"
 #include "tests/hosts/AaxHost.h"
-#include "tests/plugin/AllocationCounter.h"
+#include "tests/plugin/AudioThreadCounter.h"
 #include "tests/plugin/PassThroughFX.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +26,20 @@ TEST(AaxAllocationCount, NoneInTheProcessProcedures)
         Instance host;
         ASSERT_TRUE(host.create(effect));
         ASSERT_TRUE(host.bind(effect.components[k]));
-        long allocations = 0;
-        {
-            ZhAllocTest::Counting counting;
-            for (int n : lengths)
-                for (int32_t sideIndex : {0, k == 2 ? 2 : 1})
-                {
-                    host.transport.location += n;
-                    host.process(inputs, outputs, n, sideIndex);
-                }
-            allocations = counting.stop();
-        }
-        EXPECT_EQ(allocations, 0) << "component " << k;
+        namespace Counter = ZhTest::AudioThreadCounter;
+        Counter::clear();
+        Counter::open();
+        for (int n : lengths)
+            for (int32_t sideIndex : {0, k == 2 ? 2 : 1})
+            {
+                host.transport.location += n;
+                host.process(inputs, outputs, n, sideIndex);
+            }
+        Counter::close();
+        const Counter::Counts c = Counter::counts();
+        EXPECT_EQ(c.allocations, 0) << "component " << k;
+        EXPECT_EQ(c.locks, 0) << "component " << k;
+        EXPECT_EQ(c.waits, 0) << "component " << k;
     }
     CPassThroughFX::sHasSidechain = false;
 }

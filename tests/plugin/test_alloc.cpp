@@ -1,10 +1,11 @@
-// Counts heap allocations while the shell processes audio after set-up: there must be none, at any
-// block size up to the maximum (and beyond it), with automation queued and switches flipped.
+// Counts heap allocations, frees, locks and waits while the shell processes audio after set-up: there
+// must be none, at any block size up to the maximum (and beyond it), with automation queued and
+// switches flipped.
 
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
-#include "tests/plugin/AllocationCounter.h"
+#include "tests/plugin/AudioThreadCounter.h"
 #include "tests/plugin/PassThroughFX.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,42 @@
 #include <new>
 #include <vector>
 
-using ZhAllocTest::Counting;
+namespace Counter = ZhTest::AudioThreadCounter;
+
+namespace
+{
+
+// Counts this thread's allocations (and, outside the sanitizers, frees, locks and waits) from
+// construction to stop().
+struct Counting
+{
+    Counting()
+    {
+        Counter::clear();
+        Counter::open();
+    }
+    ~Counting() { Counter::close(); }
+    long stop()
+    {
+        Counter::close();
+        const Counter::Counts c = Counter::counts();
+        return c.allocations + c.locks + c.waits;
+    }
+};
+
+} // namespace
 
 TEST(AllocationCount, TheCounterSeesAllocations)
 {
+    if (!Counter::countsNew())
+        GTEST_SKIP() << "the thread sanitizer's runtime owns operator new: nothing is counted";
     Counting counting;
-    auto* p = new int(3);
-    void* q = std::malloc(16);
-    // Escapes, so the compiler cannot drop the pairs now that the allocator is in another object.
-    asm volatile("" : : "g"(p), "g"(q) : "memory");
+    int* volatile p = new int(3);
+    void* volatile q = std::malloc(16); // volatile: the pair must not be optimised away
     const long seen = counting.stop();
     delete p;
     std::free(q);
-    EXPECT_GE(seen, ZH_COUNT_MALLOC ? 2 : 1);
+    EXPECT_GE(seen, Counter::available() ? 2 : 1);
 }
 
 TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
