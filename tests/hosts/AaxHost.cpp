@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <fstream>
 
 namespace ZhAaxTest
 {
@@ -425,16 +424,6 @@ std::string bundlesDir()
 std::string bundleBinary(const std::string& name)
 {
     return bundlesDir() + "/" + name + ".vst3/Contents/x86_64-linux/" + name + ".so";
-}
-
-std::vector<std::pair<std::string, std::string>> builtBundles()
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    std::ifstream list(bundlesDir() + "/bundles.txt");
-    std::string name, id;
-    while (list >> name >> id)
-        out.emplace_back(name, id);
-    return out;
 }
 
 uint32_t fourCC(const std::string& c)

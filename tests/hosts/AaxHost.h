@@ -213,9 +213,9 @@ public:
     float rateField = 44100.0f;
 };
 
-// Where the build lays out its bundles, and the bundles it built (name, four-character id).
+// Where the build lays out its bundles, and the object of the bundle `name` (the list of built bundles
+// is BundleList's).
 std::string bundlesDir();
 std::string bundleBinary(const std::string& name);
-std::vector<std::pair<std::string, std::string>> builtBundles();
 uint32_t fourCC(const std::string& code);
 } // namespace ZhAaxTest

@@ -1,5 +1,6 @@
 // Drives every built bundle the way an AAX host does, through dlopen and the exported entry glue only.
 #include "tests/hosts/AaxHost.h"
+#include "tests/hosts/BundleList.h"
 #include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst3Host.h"
 
@@ -89,7 +90,7 @@ void moveParameters(Instance& instance, double from, double to)
 
 TEST(AaxBundles, EveryBundleDescribesOneEffectWithThreeComponents)
 {
-    const auto bundles = builtBundles();
+    const auto bundles = ZhTest::builtBundles();
     ASSERT_FALSE(bundles.empty());
     for (const auto& [bundle, code] : bundles)
     {
@@ -183,7 +184,7 @@ TEST(AaxBundles, EveryBundleDescribesOneEffectWithThreeComponents)
 
 TEST(AaxBundles, ParametersTheirTextsAndTheMasterBypass)
 {
-    for (const auto& [bundle, code] : builtBundles())
+    for (const auto& [bundle, code] : ZhTest::builtBundles())
     {
         SCOPED_TRACE(bundle);
         Module m;
@@ -242,7 +243,7 @@ TEST(AaxBundles, ParametersTheirTextsAndTheMasterBypass)
 
 TEST(AaxBundles, EveryLayoutProcessesAndTheChunkRestoresTheSameOutput)
 {
-    for (const auto& [bundle, code] : builtBundles())
+    for (const auto& [bundle, code] : ZhTest::builtBundles())
     {
         SCOPED_TRACE(bundle);
         Module m;
@@ -307,7 +308,7 @@ TEST(AaxBundles, EveryLayoutProcessesAndTheChunkRestoresTheSameOutput)
 TEST(AaxBundles, ChunkAndVst3StateRestoreTheSameValues)
 {
     using namespace ZhTest;
-    for (const auto& [bundle, code] : builtBundles())
+    for (const auto& [bundle, code] : ZhTest::builtBundles())
     {
         SCOPED_TRACE(bundle);
         ZhAaxTest::Module m;
@@ -605,8 +606,8 @@ TEST(AaxTestpass, DescriptionsWhenTheHostIsShortOfObjects)
 TEST(AaxSqueezel, AConnectedSideChainDrivesTheDetector)
 {
     bool built = false;
-    for (const auto& b : builtBundles())
-        built = built || b.first == kSideChainBundle;
+    for (const auto& b : ZhTest::builtBundles())
+        built = built || b.name == kSideChainBundle;
     if (!built) GTEST_SKIP() << "Squeezel not built";
     Module m;
     std::string error;
