@@ -9,10 +9,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace ZhAaxTest;
 using ZhTest::Stereo;
@@ -651,5 +654,62 @@ TEST(AaxSqueezel, AConnectedSideChainDrivesTheDetector)
         EXPECT_NEAR(silentSide, 0.2f, 1e-3f) << "a silent side-chain: no reduction";
         EXPECT_LT(loudSide, 0.5f * silentSide) << "the side-chain's level decides";
         EXPECT_GT(unconnected, loudSide) << "without a connection the main input is the detector's";
+    }
+}
+
+// The host's main thread updates parameters and restores chunks while its audio thread runs the process
+// procedure: under ThreadSanitizer this finds races between the two; everywhere the output stays finite.
+TEST(AaxBundles, UpdatesAndChunksWhileAudioRuns)
+{
+    constexpr int kBlock = 32;
+    constexpr auto kRunTime = std::chrono::milliseconds(250);
+    for (const auto& [bundle, code] : ZhTest::builtBundles())
+    {
+        SCOPED_TRACE(bundle);
+        Module m;
+        std::string error;
+        ASSERT_TRUE(m.open(bundleBinary(bundle), error)) << error;
+        Instance p;
+        ASSERT_TRUE(p.create(*m.effect()));
+        ASSERT_TRUE(p.bind(*m.component(fourCC(code) + 2)));
+        moveParameters(p, 0.2, 0.8);
+        const std::vector<char> chunk = p.saveChunk();
+        ASSERT_FALSE(chunk.empty());
+        const auto ids = p.parameterIds();
+
+        // The record as the audio thread reads it, set before it starts.
+        Signal s(kBlock);
+        Stereo out(kBlock);
+        float* in[2] = {s.l.data(), s.r.data()};
+        p.record[1] = in;
+        p.record[2] = out.get();
+        p.frames = kBlock;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> finite{true};
+        std::thread audio(
+            [&]
+            {
+                void* contexts[1] = {p.record};
+                while (!stop.load())
+                {
+                    p.bound->process(contexts, contexts + 1);
+                    for (int i = 0; i < kBlock; ++i)
+                        if (!std::isfinite(out.left[i]) || !std::isfinite(out.right[i])) finite = false;
+                }
+            });
+        const auto end = std::chrono::steady_clock::now() + kRunTime;
+        for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+        {
+            const std::string& id = ids[static_cast<std::size_t>(round) % ids.size()];
+            if (id != "kBypass") p.set(id, (round % 7) / 6.0);
+            if (round % 8 == 0)
+            {
+                EXPECT_EQ(p.restoreChunk(chunk), AAX_SUCCESS);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+        stop = true;
+        audio.join();
+        EXPECT_TRUE(finite.load());
     }
 }
