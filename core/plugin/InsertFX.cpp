@@ -59,6 +59,12 @@ void CInsertFX::getDataChunk(char** out, long& size)
 
 bool CInsertFX::setDataChunk(char* data, long size)
 {
+    CInserFXPPIDConverter converter(index_, slot_, presetLoad_);
+    return restoreDataChunk(data, size, converter);
+}
+
+bool CInsertFX::restoreDataChunk(char* data, long size, Arvo::CPropertyManager::IIDConverter& converter)
+{
     // A damaged chunk must not cost the user the current settings: check it before the defaults.
     std::vector<Arvo::ParameterChunkRecord> records;
     if (!data || size <= 0 ||
@@ -80,7 +86,6 @@ bool CInsertFX::setDataChunk(char* data, long size)
             if (p && p->getID()[0] != '_') p->setValueToDefault();
         }
     }
-    CInserFXPPIDConverter converter(index_, slot_, presetLoad_);
     properties_.setChunkWithConverter(data, static_cast<unsigned long>(size), &converter);
     properties_.endSetProgram();
     if (presetLoad_ && mustHandOver()) presetPending_.store(true);

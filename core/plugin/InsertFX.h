@@ -110,6 +110,10 @@ public:
     bool isPresetLoading() const { return presetLoad_ || deliveringPreset_; }
 
 protected:
+    // The restore of setDataChunk with the caller's id converter: the chunk is checked first, then the
+    // parameters go to their defaults, the records are applied through the converter, and reset runs.
+    bool restoreDataChunk(char* data, long size, Arvo::CPropertyManager::IIDConverter& converter);
+
     float sampleRate_ = 44100.0f;
     long blockSize_ = 512;
     // Set on the audio thread while processing runs, read by the main thread (state, editor).

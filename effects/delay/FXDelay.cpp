@@ -19,13 +19,11 @@ enum
     kRowHighPass = 5
 };
 constexpr float kFilterSpacing = 1.3f;
-// Below this a host tempo means "no tempo" (a VST 3 block without a context reports 1 bpm): following it
-// would stretch a synced eighth to 30 s and allocate rings for it on the audio thread.
-constexpr float kMinHostTempo = 10.0f;
-
+// A host without a usable tempo would stretch a synced eighth to 30 s and allocate rings for it on the
+// audio thread.
 bool usableTempo(float bpm)
 {
-    return bpm >= kMinHostTempo && std::isfinite(bpm);
+    return Pavo::isUsableHostTempo(bpm);
 }
 } // namespace
 

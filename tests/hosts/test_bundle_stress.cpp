@@ -295,13 +295,15 @@ TEST_P(EveryBundle, UglyInputNeverSticks)
     {
         RunningPlugin twin(GetParam(), rate, kUglyBlock);
         ASSERT_TRUE(twin.ok) << twin.error;
-        const Heard clean = listen(twin, rate, nullptr);
-        ASSERT_TRUE(clean.finite);
         RunningPlugin p(GetParam(), rate, kUglyBlock);
         ASSERT_TRUE(p.ok) << p.error;
         for (const UglyCase& c : kUglyCases)
         {
             SCOPED_TRACE(testing::Message() << c.name << " at " << rate << " Hz");
+            // The twin hears the same stretch in lock-step, so modulated effects (a phaser's notch
+            // sweeping across the sine) are compared at the same phase of their sweep.
+            const Heard clean = listen(twin, rate, nullptr);
+            ASSERT_TRUE(clean.finite);
             const Heard heard = listen(p, rate, &c.kind);
             EXPECT_TRUE(heard.finite);
             EXPECT_LE(heard.peak, 2.0 * clean.peak + 1e-6);

@@ -1,12 +1,17 @@
 // Counts heap allocations, frees, locks and waits while the shell processes audio after set-up: there
 // must be none, at any block size up to the maximum (and beyond it), with automation queued and
-// switches flipped.
+// switches flipped. Built once with the pass-through test effect and once with each bundle's own
+// effect (ZH_ALLOC_BUNDLE_EFFECT), whose first parameter is the one automated.
 
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
 #include "tests/plugin/AudioThreadCounter.h"
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+#include "core/plugin/InsertFX.h"
+#else
 #include "tests/plugin/PassThroughFX.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -61,7 +66,12 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
         static_cast<CVerdan_ArvoPlugin*>(createArvoInstance(nullptr, 0)));
     shell->setSampleRate(48000.0f);
     shell->setBlockSize(kMaxBlock);
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+    CInsertFX* fx = shell->getEffect();
+    ASSERT_NE(fx, nullptr);
+#else
     auto* fx = static_cast<CPassThroughFX*>(shell->getEffect());
+#endif
 
     std::vector<float> inL(4 * kMaxBlock, 0.25f), inR(4 * kMaxBlock, -0.5f), outL(4 * kMaxBlock),
         outR(4 * kMaxBlock);
@@ -71,7 +81,11 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
     midi[1].status = 0xB0;
     midi[1].data1 = 123;
 
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+    Arvo::ParameterProperty* trim = fx->getParameterProperty(0);
+#else
     Arvo::ParameterProperty* trim = fx->getParameterProperty(CPassThroughFX::kTrim);
+#endif
     Arvo::ParameterProperty* gain = shell->getCommonParameter(CVerdan_ArvoPlugin::kInputGain);
     Arvo::ParameterProperty* bypass = shell->getCommonParameter(CVerdan_ArvoPlugin::kBypass);
     Arvo::ParameterProperty* limiter = shell->getCommonParameter(CVerdan_ArvoPlugin::kLimiterEnable);
@@ -119,5 +133,7 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
         allocations = counting.stop();
     }
     EXPECT_EQ(allocations, 0) << "over " << blocks << " processed blocks";
+#ifndef ZH_ALLOC_BUNDLE_EFFECT
     EXPECT_GT(fx->processCalls.load(), 0);
+#endif
 }
