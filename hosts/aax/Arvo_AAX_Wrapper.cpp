@@ -164,6 +164,10 @@ AAX_Result Arvo_AAX_Wrapper::ResetFieldData(AAX_CFieldIndex field, void* data, u
     const Arvo_AAX_Wrapper* self = this;
     std::memset(data, 0, size);
     std::memcpy(data, &self, sizeof(self));
+    // With its address in a context the host may run the algorithm from its own thread at any time,
+    // and it says nothing when it starts or stops: changes from other threads go through the
+    // hand-over from now on.
+    if (instance != nullptr) instance->setProcessing(true);
     return AAX_SUCCESS;
 }
 
