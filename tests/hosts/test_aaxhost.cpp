@@ -78,6 +78,18 @@ bool allFinite(const std::vector<float>& v)
     return true;
 }
 
+// The bundle loaded through its entry glue and one instance of its effect.
+bool openWithInstance(Module& m, const std::string& bundle, Instance& p)
+{
+    std::string error;
+    if (!m.open(bundleBinary(bundle), error))
+    {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    return m.effect() != nullptr && p.create(*m.effect());
+}
+
 // Settings away from the defaults for every parameter but the bypass, rising from `from` to `to` in
 // parameter order (interlocked splits stay apart).
 void moveParameters(Instance& instance, double from, double to)
@@ -191,10 +203,8 @@ TEST(AaxBundles, ParametersTheirTextsAndTheMasterBypass)
     {
         SCOPED_TRACE(bundle);
         Module m;
-        std::string error;
-        ASSERT_TRUE(m.open(bundleBinary(bundle), error)) << error;
         Instance p;
-        ASSERT_TRUE(p.create(*m.effect()));
+        ASSERT_TRUE(openWithInstance(m, bundle, p));
         EXPECT_EQ(m.canUnloadNow(&m.host), ACF_FALSE) << "an instance is alive";
         char bypass[64] = {};
         ASSERT_EQ(p.effect->GetMasterBypassParameter(bypass, sizeof(bypass)), AAX_SUCCESS);
@@ -667,10 +677,8 @@ TEST(AaxBundles, UpdatesAndChunksWhileAudioRuns)
     {
         SCOPED_TRACE(bundle);
         Module m;
-        std::string error;
-        ASSERT_TRUE(m.open(bundleBinary(bundle), error)) << error;
         Instance p;
-        ASSERT_TRUE(p.create(*m.effect()));
+        ASSERT_TRUE(openWithInstance(m, bundle, p));
         ASSERT_TRUE(p.bind(*m.component(fourCC(code) + 2)));
         moveParameters(p, 0.2, 0.8);
         const std::vector<char> chunk = p.saveChunk();
