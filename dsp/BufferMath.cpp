@@ -5,7 +5,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <immintrin.h>
 #endif
 
 namespace DSP
@@ -15,113 +14,86 @@ namespace BufferMath
 namespace
 {
 #if defined(__SSE2__)
-// Lane by lane, min_ps(x, lo) is "x < lo ? x : lo" and max_ps(x, hi) "x > hi ? x : hi": the scalar
-// scan's own choices, NaNs included, so folding the lanes in order gives the scan's result.
-inline void foldLanes(const float* los, const float* his, int count, float& lo, float& hi)
+// Written once on the compiler's vector types, and built twice: 4 lanes (SSE2) and 8 lanes in AVX2
+// code where the CPU has it. Lane by lane "x < lo ? x : lo" is the scalar scan's own choice, NaNs
+// included, so folding the lanes in order gives the scan's result.
+using Floats4 = float __attribute__((vector_size(16)));
+using Floats8 = float __attribute__((vector_size(32)));
+using Bits4 = int __attribute__((vector_size(16)));
+using Bits8 = int __attribute__((vector_size(32)));
+
+template <typename V>
+__attribute__((always_inline)) inline void scaleMinMaxLanes(float* b, long n, float g, float& lo, float& hi)
 {
-    for (int j = 0; j < count; ++j)
+    constexpr int W = sizeof(V) / sizeof(float);
+    float l = b[0] * g, h = l;
+    const V gains = V{} + g;
+    V los = V{} + l, his = los;
+    long i = 0;
+    for (; i + W <= n; i += W)
     {
-        lo = los[j] < lo ? los[j] : lo;
-        hi = his[j] > hi ? his[j] : hi;
+        V x;
+        std::memcpy(&x, b + i, sizeof x);
+        x *= gains;
+        std::memcpy(b + i, &x, sizeof x);
+        los = x < los ? x : los;
+        his = x > his ? x : his;
     }
+    for (int j = 0; j < W; ++j)
+    {
+        l = los[j] < l ? los[j] : l;
+        h = his[j] > h ? his[j] : h;
+    }
+    for (; i < n; ++i)
+    {
+        const float x = b[i] * g;
+        b[i] = x;
+        l = x < l ? x : l;
+        h = x > h ? x : h;
+    }
+    lo = l;
+    hi = h;
+}
+
+template <typename V, typename Bits>
+__attribute__((always_inline)) inline float maxMagnitudeLanes(const float* b, long n)
+{
+    constexpr int W = sizeof(V) / sizeof(float);
+    V peaks = V{};
+    long i = 0;
+    for (; i + W <= n; i += W)
+    {
+        Bits x;
+        std::memcpy(&x, b + i, sizeof x);
+        const V magnitude = reinterpret_cast<V>(x & 0x7fffffff);
+        peaks = magnitude > peaks ? magnitude : peaks;
+    }
+    float m = 0.0f;
+    for (int j = 0; j < W; ++j)
+        m = peaks[j] > m ? peaks[j] : m;
+    for (; i < n; ++i)
+    {
+        const float x = std::fabs(b[i]);
+        m = x > m ? x : m;
+    }
+    return m;
 }
 
 void scaleMinMaxSse(float* b, long n, float g, float& lo, float& hi)
 {
-    long i = 0;
-    lo = hi = b[0] * g;
-    const __m128 vg = _mm_set1_ps(g);
-    __m128 vlo = _mm_set1_ps(lo), vhi = vlo;
-    for (; i + 4 <= n; i += 4)
-    {
-        const __m128 x = _mm_mul_ps(_mm_loadu_ps(b + i), vg);
-        _mm_storeu_ps(b + i, x);
-        vlo = _mm_min_ps(x, vlo);
-        vhi = _mm_max_ps(x, vhi);
-    }
-    alignas(16) float los[4], his[4];
-    _mm_store_ps(los, vlo);
-    _mm_store_ps(his, vhi);
-    float l = lo, h = hi;
-    foldLanes(los, his, 4, l, h);
-    for (; i < n; ++i)
-    {
-        const float x = b[i] * g;
-        b[i] = x;
-        l = x < l ? x : l;
-        h = x > h ? x : h;
-    }
-    lo = l;
-    hi = h;
+    scaleMinMaxLanes<Floats4>(b, n, g, lo, hi);
 }
-
 __attribute__((target("avx2"))) void scaleMinMaxAvx2(float* b, long n, float g, float& lo, float& hi)
 {
-    long i = 0;
-    lo = hi = b[0] * g;
-    const __m256 vg = _mm256_set1_ps(g);
-    __m256 vlo = _mm256_set1_ps(lo), vhi = vlo;
-    for (; i + 8 <= n; i += 8)
-    {
-        const __m256 x = _mm256_mul_ps(_mm256_loadu_ps(b + i), vg);
-        _mm256_storeu_ps(b + i, x);
-        vlo = _mm256_min_ps(x, vlo);
-        vhi = _mm256_max_ps(x, vhi);
-    }
-    alignas(32) float los[8], his[8];
-    _mm256_store_ps(los, vlo);
-    _mm256_store_ps(his, vhi);
-    float l = lo, h = hi;
-    foldLanes(los, his, 8, l, h);
-    for (; i < n; ++i)
-    {
-        const float x = b[i] * g;
-        b[i] = x;
-        l = x < l ? x : l;
-        h = x > h ? x : h;
-    }
-    lo = l;
-    hi = h;
+    scaleMinMaxLanes<Floats8>(b, n, g, lo, hi);
 }
-
 float maxMagnitudeSse(const float* b, long n)
 {
-    long i = 0;
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 vm = _mm_setzero_ps();
-    for (; i + 4 <= n; i += 4)
-        vm = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + i), magnitude), vm);
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, vm);
-    float m = 0.0f;
-    for (float x : lanes)
-        m = x > m ? x : m;
-    for (; i < n; ++i)
-    {
-        const float x = std::fabs(b[i]);
-        m = x > m ? x : m;
-    }
-    return m;
+    return maxMagnitudeLanes<Floats4, Bits4>(b, n);
 }
-
 __attribute__((target("avx2"))) float maxMagnitudeAvx2(const float* b, long n)
 {
-    long i = 0;
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    __m256 vm = _mm256_setzero_ps();
-    for (; i + 8 <= n; i += 8)
-        vm = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i), magnitude), vm);
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, vm);
-    float m = 0.0f;
-    for (float x : lanes)
-        m = x > m ? x : m;
-    for (; i < n; ++i)
-    {
-        const float x = std::fabs(b[i]);
-        m = x > m ? x : m;
-    }
-    return m;
+    return maxMagnitudeLanes<Floats8, Bits8>(b, n);
 }
 
 __attribute__((always_inline)) inline void scaleLoop(float* b, long n, float g)

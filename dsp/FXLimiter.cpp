@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -50,6 +51,7 @@ FXLimiter::~FXLimiter()
 {
     DSP::MEMORY::freeBuffer(window);
     DSP::MEMORY::freeBuffer(envelopeInput);
+    DSP::MEMORY::freeBuffer(rightCopy);
 }
 
 void FXLimiter::computeCoefficients()
@@ -99,7 +101,8 @@ void FXLimiter::setLookAhead(float ms)
 void FXLimiter::setBlocksize(long frames)
 {
     DSP::MEMORY::getEmptyBufferFloat(envelopeInput, frames);
-    blockSize = envelopeInput ? frames : 0;
+    DSP::MEMORY::getEmptyBufferFloat(rightCopy, frames);
+    blockSize = envelopeInput && rightCopy ? frames : 0;
     heldPeak = 0.0f;
 }
 
@@ -143,16 +146,28 @@ float FXLimiter::windowMax() const
 void FXLimiter::process(float* left, float* right, long frames)
 {
     if (!left || !right || frames < 1 || !window) return;
-    if (off)
-    {
-        processOff(left, right, frames);
-        return;
-    }
     // Never more frames at once than the envelope buffer holds.
-    float* input = envelopeInput ? envelopeInput : fallbackInput;
-    const long piece = envelopeInput ? blockSize : kFallbackBlock;
+    const bool sized = blockSize > 0;
+    float* input = sized ? envelopeInput : fallbackInput;
+    const long piece = sized ? blockSize : kFallbackBlock;
+    // One buffer for both channels (a mono host's): the stages run a channel at a time, so the right
+    // one runs in a copy, which the buffer then takes, as when each frame's right sample is written last.
+    float* copy = left == right ? (sized ? rightCopy : fallbackCopy) : nullptr;
     for (long done = 0; done < frames; done += piece)
-        processLimit(left + done, right + done, std::min(piece, frames - done), input);
+    {
+        const long n = std::min(piece, frames - done);
+        float* r = right + done;
+        if (copy)
+        {
+            std::memcpy(copy, r, static_cast<size_t>(n) * sizeof(float));
+            r = copy;
+        }
+        if (off)
+            processOff(left + done, r, n);
+        else
+            processLimit(left + done, r, n, input);
+        if (copy) std::memcpy(left + done, copy, static_cast<size_t>(n) * sizeof(float));
+    }
 }
 
 void FXLimiter::processOff(float* left, float* right, long frames)

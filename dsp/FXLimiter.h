@@ -75,6 +75,7 @@ private:
     float heldPeak = 0.0f;
     long countdown = 0;
     float* envelopeInput = nullptr;
+    float* rightCopy = nullptr; // the right channel when both share one buffer
     long blockSize = 0;
     float followerLeft = 0.0f;
     float followerRight = 0.0f;
@@ -85,4 +86,5 @@ private:
     // Used until setBlocksize, so that an owner that never sized the limiter cannot overflow anything.
     static constexpr long kFallbackBlock = 64;
     float fallbackInput[kFallbackBlock] = {};
+    float fallbackCopy[kFallbackBlock] = {};
 };

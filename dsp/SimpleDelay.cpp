@@ -46,6 +46,24 @@ void CSimpleDelay::process(float* inLeft, float* inRight, float* outLeft, float*
         if (inRight != outRight) std::memmove(outRight, inRight, static_cast<size_t>(n) * sizeof(float));
         return;
     }
+    if (inLeft == inRight || outLeft == outRight || outLeft == inRight || outRight == inLeft)
+    {
+        // One buffer shared by both channels (a mono host's): frame by frame, each channel read before
+        // either is written, so that the buffer ends with the right channel and each ring gets its input.
+        int p = position;
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = inLeft[i];
+            const float r = inRight[i];
+            outLeft[i] = ringLeft[p];
+            outRight[i] = ringRight[p];
+            ringLeft[p] = l;
+            ringRight[p] = r;
+            if (++p >= delay) p = 0;
+        }
+        position = p;
+        return;
+    }
     // In runs that end at the ring's end: each run's output is read before its input is written, as
     // sample by sample.
     int p = position;

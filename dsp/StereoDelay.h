@@ -31,7 +31,7 @@ class CSimpleStereoDelay : public CStereoDelayBase
 public:
     // Audio thread: input and output may be the same buffers.
     void process(float** in, float** out, long n);
-    // A block in place.
+    // A block in place; l and r are different buffers.
     void processReplace(float* l, float* r, long n)
     {
         left.processReplace(l, n);

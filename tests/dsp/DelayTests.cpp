@@ -193,3 +193,31 @@ TEST(DspDelayLines, BlockFormsMatchAQueueModel)
             }
     }
 }
+
+// The shell's line with one buffer for both channels, in place and not: each ring keeps its own
+// input, and the buffer ends as the right channel.
+TEST(DspSimpleDelay, OneBufferForBothChannelsActsAsTwoEqualOnes)
+{
+    CSimpleDelay shared(16), pair(16);
+    shared.setDelay(5);
+    pair.setDelay(5);
+    for (int block = 0; block < 4; ++block)
+    {
+        std::vector<float> x(7);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = float(10 * block + int(i) + 1);
+        std::vector<float> one = x, left = x, right = x, out(7), outLeft(7), outRight(7);
+        if (block % 2)
+        {
+            shared.process(one.data(), one.data(), one.data(), one.data(), 7);
+            pair.process(left.data(), right.data(), left.data(), right.data(), 7);
+            EXPECT_EQ(one, right) << block;
+        }
+        else
+        {
+            shared.process(one.data(), one.data(), out.data(), out.data(), 7);
+            pair.process(left.data(), right.data(), outLeft.data(), outRight.data(), 7);
+            EXPECT_EQ(out, outRight) << block;
+        }
+    }
+}

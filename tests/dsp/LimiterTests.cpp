@@ -262,3 +262,33 @@ TEST(DspLimiter, MatchesTheDescribedAlgorithm)
     }
     EXPECT_TRUE(check.run("check_dsp.py", ZH_TEST_DIR));
 }
+
+// A mono host hands one buffer for both channels. The buffer must end as the right channel of the
+// same signal on two buffers, limiting or off, in blocks longer than the limiter was sized for, with
+// the output gain above 1 so that a channel scaled twice would show.
+TEST(DspLimiter, OneBufferForBothChannelsActsAsTwoEqualOnes)
+{
+    for (float offSwitch : {0.0f, 1.0f})
+    {
+        FXLimiter shared, pair;
+        for (FXLimiter* l : {&shared, &pair})
+        {
+            l->setSampleRate(44100.0f);
+            l->setLookAhead(2.0f);
+            l->setBlocksize(64);
+            l->setParameter(FXLimiter::kParamOutputGain, 1.5f);
+            l->setParameter(FXLimiter::kParamOff, offSwitch);
+            l->reset();
+        }
+        for (int block = 0; block < 6; ++block)
+        {
+            std::vector<float> x(100);
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = 3.0f * std::sin(0.05f * float(i + 100 * block)) * (block % 2 ? 1.0f : 0.1f);
+            std::vector<float> one = x, left = x, right = x;
+            shared.process(one.data(), one.data(), static_cast<long>(one.size()));
+            pair.process(left.data(), right.data(), static_cast<long>(left.size()));
+            EXPECT_EQ(one, right) << "off " << offSwitch << " block " << block;
+        }
+    }
+}
