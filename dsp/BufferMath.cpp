@@ -13,6 +13,27 @@ namespace BufferMath
 {
 namespace
 {
+// The plain scans, from sample i on: the whole job without vectors, the tail with them.
+inline void scaleMinMaxFrom(long i, float* b, long n, float g, float& l, float& h)
+{
+    for (; i < n; ++i)
+    {
+        const float x = b[i] * g;
+        b[i] = x;
+        l = x < l ? x : l;
+        h = x > h ? x : h;
+    }
+}
+inline float maxMagnitudeFrom(long i, const float* b, long n, float m)
+{
+    for (; i < n; ++i)
+    {
+        const float x = std::fabs(b[i]);
+        m = x > m ? x : m;
+    }
+    return m;
+}
+
 #if defined(__SSE2__)
 // Written once on the compiler's vector types, and built twice: 4 lanes (SSE2) and 8 lanes in AVX2
 // code where the CPU has it. Lane by lane "x < lo ? x : lo" is the scalar scan's own choice, NaNs
@@ -44,13 +65,7 @@ __attribute__((always_inline)) inline void scaleMinMaxLanes(float* b, long n, fl
         l = los[j] < l ? los[j] : l;
         h = his[j] > h ? his[j] : h;
     }
-    for (; i < n; ++i)
-    {
-        const float x = b[i] * g;
-        b[i] = x;
-        l = x < l ? x : l;
-        h = x > h ? x : h;
-    }
+    scaleMinMaxFrom(i, b, n, g, l, h);
     lo = l;
     hi = h;
 }
@@ -71,12 +86,7 @@ __attribute__((always_inline)) inline float maxMagnitudeLanes(const float* b, lo
     float m = 0.0f;
     for (int j = 0; j < W; ++j)
         m = peaks[j] > m ? peaks[j] : m;
-    for (; i < n; ++i)
-    {
-        const float x = std::fabs(b[i]);
-        m = x > m ? x : m;
-    }
-    return m;
+    return maxMagnitudeFrom(i, b, n, m);
 }
 
 void scaleMinMaxSse(float* b, long n, float g, float& lo, float& hi)
@@ -146,16 +156,8 @@ void scaleMinMax(float* buffer, long n, float gain, float& lo, float& hi)
 #if defined(__SSE2__)
     kernels.scaleMinMax(buffer, n, gain, lo, hi);
 #else
-    float l = buffer[0] * gain, h = l;
-    for (long i = 0; i < n; ++i)
-    {
-        const float x = buffer[i] * gain;
-        buffer[i] = x;
-        l = x < l ? x : l;
-        h = x > h ? x : h;
-    }
-    lo = l;
-    hi = h;
+    lo = hi = buffer[0] * gain;
+    scaleMinMaxFrom(0, buffer, n, gain, lo, hi);
 #endif
 }
 
@@ -165,13 +167,7 @@ float maxMagnitude(const float* buffer, long n)
 #if defined(__SSE2__)
     return kernels.maxMagnitude(buffer, n);
 #else
-    float m = 0.0f;
-    for (long i = 0; i < n; ++i)
-    {
-        const float x = std::fabs(buffer[i]);
-        m = x > m ? x : m;
-    }
-    return m;
+    return maxMagnitudeFrom(0, buffer, n, 0.0f);
 #endif
 }
 
