@@ -34,18 +34,26 @@ TEST(AuThreads, MainThreadCallsWhileRendering)
     std::atomic<bool> stop{false};
     std::atomic<int> rendered{0};
     std::atomic<bool> finite{true};
+    std::atomic<bool> failed{false};
     std::thread audio(
         [&]
         {
             std::vector<float> left(kBlock), right(kBlock);
             for (int b = 0; b < 4000 && !stop.load(); ++b)
             {
-                if (unit.render(kBlock, left.data(), right.data(), b * kBlock) != noErr) break;
+                if (unit.render(kBlock, left.data(), right.data(), b * kBlock) != noErr)
+                {
+                    failed = true;
+                    break;
+                }
                 for (float x : left)
                     if (!std::isfinite(x)) finite = false;
                 rendered.fetch_add(1);
             }
         });
+    // The main thread's calls must meet a running render, however the threads are scheduled.
+    while (rendered.load() == 0 && !failed.load())
+        std::this_thread::yield();
     for (int i = 0; i < 300; ++i)
     {
         unit.setParameter(static_cast<AudioUnitParameterID>(i % 7), static_cast<float>(i % 10) / 10.0f);
@@ -66,6 +74,7 @@ TEST(AuThreads, MainThreadCallsWhileRendering)
     stop = true;
     audio.join();
     CFRelease(saved);
+    EXPECT_FALSE(failed.load());
     EXPECT_GT(rendered.load(), 0);
     EXPECT_TRUE(finite.load());
 }
