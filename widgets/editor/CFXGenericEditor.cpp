@@ -1,0 +1,180 @@
+#include "widgets/editor/CFXGenericEditor.h"
+
+#include "core/plugin/InsertFX.h"
+#include "graphics/base/DisplayColors.h"
+#include "graphics/fonts/CFontDesc.h"
+#include "graphics/png/CBitmap.h"
+#include "graphics/resources/ResourceBlobs.h"
+#include "graphics/resources/Resources.h"
+#include "widgets/display/Pavo_ParamDisplay.h"
+#include "widgets/knobs/Pavo_AnimKnob.h"
+
+#include <algorithm>
+#include <cstring>
+
+
+namespace Pavo
+{
+
+CBitmap* gNormalDial = nullptr;
+CBitmap* gBigDial = nullptr;
+
+namespace
+{
+constexpr int kValueFontSize = 12;
+constexpr float kBigSnapSize = 0.1f;
+constexpr float kSnapPoint = 0.5f;
+constexpr float kZoom = 10.0f;
+constexpr float kBigHitRadius = 60.0f;
+} // namespace
+
+CFXGenericEditor::CFXGenericEditor(CInsertFX* fx)
+    : CViewContainer(CRect(0, 0, 0, 0), nullptr, nullptr), effect(fx), presetStore(fx, &presetNameProperty)
+{
+    setTransparency(true);
+    presetNameProperty.setUnitType(Arvo::kUnitText);
+    presetNameProperty.setDataPointer(presetStore.presetFile().presetName(), kPresetNameChars + 1);
+    if (fx && fx->getEffectName())
+    {
+        std::strncpy(effectName, fx->getEffectName(), kEffectNameSize - 1);
+        effectName[kEffectNameSize - 1] = 0;
+    }
+    openResources();
+    shareGlobalBitmap(&gNormalDial, "NormalDial.png");
+    shareGlobalBitmap(&gBigDial, "BigDial.png");
+    closeResources();
+}
+
+CFXGenericEditor::CFXGenericEditor(const CFXGenericEditor& o)
+    : CViewContainer(o), effect(o.effect), presetStore(o.effect, &presetNameProperty)
+{
+    std::memcpy(effectName, o.effectName, sizeof effectName);
+    presetNameProperty.setUnitType(Arvo::kUnitText);
+    presetNameProperty.setDataPointer(presetStore.presetFile().presetName(), kPresetNameChars + 1);
+    if (gNormalDial) gNormalDial->remember();
+    if (gBigDial) gBigDial->remember();
+}
+
+CFXGenericEditor::~CFXGenericEditor()
+{
+    removeAll(true);
+    releaseGlobalBitmap(&gNormalDial);
+    releaseGlobalBitmap(&gBigDial);
+}
+
+void CFXGenericEditor::setViewSize(const CRect& rect, bool invalidate)
+{
+    CViewContainer::setViewSize(rect, invalidate);
+    setMouseableArea(rect);
+}
+
+bool CFXGenericEditor::isTypeOf(const char* name) const
+{
+    return sameName(name, "CFXGenericEditor") || CViewContainer::isTypeOf(name);
+}
+
+void CFXGenericEditor::openResources()
+{
+    SetResourcePtr(bundleResource(), bundleResourceSize());
+}
+
+void CFXGenericEditor::closeResources()
+{
+    FreeResources();
+}
+
+void CFXGenericEditor::releaseGlobalBitmap(CBitmap** bitmap)
+{
+    if (!bitmap || !*bitmap) return;
+    CBitmap* b = *bitmap;
+    if (b->getNbReference() == 1) *bitmap = nullptr;
+    b->forget();
+}
+
+void CFXGenericEditor::shareGlobalBitmap(CBitmap** global, const char* name)
+{
+    if (*global) (*global)->remember();
+    else *global = getCBitmap(name);
+}
+
+const char* CFXGenericEditor::getPresetName()
+{
+    return presetStore.presetFile().presetName();
+}
+
+void CFXGenericEditor::setPresetName(const char* name)
+{
+    char* field = presetStore.presetFile().presetName();
+    const size_t n = name ? strnlen(name, kPresetNameChars) : 0;
+    if (n) std::memcpy(field, name, n);
+    field[n] = 0;
+    if (presetNameProperty.getNotifySwitch()) presetNameProperty.notifyListeners();
+}
+
+namespace
+{
+void fillKnobInfo(Pavo_AnimKnob::CInfo& info, int x, int y, Arvo::ParameterProperty* property, CBitmap* strip,
+                  int frames)
+{
+    const double w = strip ? strip->getWidth() : 0;
+    const double f = strip ? strip->getHeight() / frames : 0;
+    info.rect = CRect(std::min(x, int(x + w)), std::min(y, int(y + f)), std::max(double(x), x + w),
+                      std::max(double(y), y + f));
+    info.property = property;
+    info.frames = frames;
+    info.frameHeight = f;
+    info.bitmap = strip;
+    info.zoomFactor = kZoom;
+    info.circularHitTest = true;
+    info.easeDisplay = true;
+    if (property->getUnitType() == Arvo::kUnitInteger)
+    {
+        info.useSteps = true;
+        info.numSteps = int(property->getMax() - property->getMin() + 1);
+    }
+}
+
+// The value box under a knob. Typing into it arrives with the text fields; until then it shows the
+// value and unit as the knob moves.
+Pavo_ParamDisplay* makeValueBox(int x, int y, Arvo::ParameterProperty* property, bool opaque)
+{
+    auto* box = new Pavo_ParamDisplay(
+        CRect(x, y, x + CFXGenericEditor::kValueBoxWidth, y + CFXGenericEditor::kValueBoxHeight));
+    box->setFont(kNormalFont, kValueFontSize);
+    box->setFontColor(kDisplayTextColor);
+    box->setRenderDigits(true);
+    box->setTransparency(!opaque);
+    box->setTextTransparency(!opaque);
+    if (opaque) box->setBackColor(kBlackCColor);
+    box->setAttachedProperty(property);
+    return box;
+}
+} // namespace
+
+void CFXGenericEditor::createBIGDial(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap)
+{
+    if (!property) return;
+    Pavo_AnimKnob::CInfo info;
+    fillKnobInfo(info, x, y, property, gBigDial, kBigDialFrames);
+    info.useSnap = snap;
+    info.snapSize = kBigSnapSize;
+    info.snapPoint = kSnapPoint;
+    info.hitRadius = kBigHitRadius;
+    addView(info.createObject());
+    addView(makeValueBox(lx, ly, property, true));
+}
+
+void CFXGenericEditor::createDial(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap, bool)
+{
+    if (!property) return;
+    Pavo_AnimKnob::CInfo info;
+    fillKnobInfo(info, x, y, property, gNormalDial, kNormalDialFrames);
+    info.useSnap = snap;
+    info.snapSize = kBigSnapSize;
+    info.snapPoint = kSnapPoint;
+    info.hitRadius = 0;
+    addView(info.createObject());
+    addView(makeValueBox(lx, ly, property, false));
+}
+
+} // namespace Pavo
