@@ -143,7 +143,7 @@ function(_zh_add_bundle_now)
     LINK_DEPENDS ${map})
   target_compile_options(${target} PRIVATE -fvisibility=hidden)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--version-script=${map})
-  if(NOT ZH_SANITIZE AND NOT ZH_FUZZ)
+  if(NOT ZH_SANITIZE AND NOT ZH_TSAN AND NOT ZH_FUZZ)
     # A missing hook shows at link time, not when a host loads the bundle.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()

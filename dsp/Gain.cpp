@@ -13,6 +13,9 @@ template <bool Stats> void CGain::run(float** channels, long n)
     if (!channels || !channels[0] || !channels[1] || n < 1) return;
     float* left = channels[0];
     float* right = channels[1];
+    const float targetGain = getGainCoeff();
+    // The block's extremes, merged into the meters' values at the end.
+    float minLeft = 0.0f, maxLeft = 0.0f, minRight = 0.0f, maxRight = 0.0f;
     if (std::fabs(static_cast<double>(targetGain) - currentGain) >= 1e-4)
     {
         float g = currentGain;
@@ -33,6 +36,7 @@ template <bool Stats> void CGain::run(float** channels, long n)
             }
         }
         currentGain = g;
+        if constexpr (Stats) merge(minLeft, maxLeft, minRight, maxRight);
         return;
     }
     // Settled: whole-block vector work, in pieces the vector layer's int length can take.
@@ -53,6 +57,15 @@ template <bool Stats> void CGain::run(float** channels, long n)
         }
         done += len;
     }
+    if constexpr (Stats) merge(minLeft, maxLeft, minRight, maxRight);
+}
+
+void CGain::merge(float lowLeft, float highLeft, float lowRight, float highRight)
+{
+    lowerAtomic(minLeft, lowLeft);
+    raiseAtomic(maxLeft, highLeft);
+    lowerAtomic(minRight, lowRight);
+    raiseAtomic(maxRight, highRight);
 }
 
 void CGain::processReplaceMinMax(float** channels, long n)
@@ -66,24 +79,25 @@ void CGain::processReplace(float** channels, long n)
 
 void CGain::getAbsMin(float& left, float& right) const
 {
-    left = std::fabs(minLeft);
-    right = std::fabs(minRight);
+    left = std::fabs(minLeft.load(std::memory_order_relaxed));
+    right = std::fabs(minRight.load(std::memory_order_relaxed));
 }
 
 void CGain::getAbsMax(float& left, float& right) const
 {
-    left = std::fabs(maxLeft);
-    right = std::fabs(maxRight);
+    left = std::fabs(maxLeft.load(std::memory_order_relaxed));
+    right = std::fabs(maxRight.load(std::memory_order_relaxed));
 }
 
 void CGain::resetMinMax()
 {
-    minLeft = maxLeft = minRight = maxRight = 0.0f;
+    for (std::atomic<float>* v : {&minLeft, &maxLeft, &minRight, &maxRight})
+        v->store(0.0f, std::memory_order_relaxed);
 }
 
 void CGain::reset()
 {
-    currentGain = targetGain;
+    currentGain = getGainCoeff();
     resetMinMax();
 }
 

@@ -7,13 +7,6 @@
 
 namespace Arvo
 {
-namespace
-{
-// Walks in progress on this thread, over all lists: a writer inside a callback must not wait for
-// its own walk.
-thread_local int tWalking = 0;
-} // namespace
-
 ParameterListenerList::~ParameterListenerList()
 {
     delete current_.load();
@@ -52,7 +45,11 @@ void ParameterListenerList::replace(int capacity)
     {
         const int count = old->count.load();
         for (int i = 0; i < count; ++i)
-            if (ParameterChangeListener* l = old->entries[i].load()) fresh->entries[n++].store(l);
+            if (ParameterChangeListener* l = old->entries[i].load())
+            {
+                fresh->effect[n].store(old->effect[i].load());
+                fresh->entries[n++].store(l);
+            }
     }
     fresh->count.store(n);
     current_.store(fresh);
@@ -66,7 +63,7 @@ void ParameterListenerList::replace(int capacity)
 // sequentially consistent, which this reasoning needs.
 void ParameterListenerList::synchronize()
 {
-    if (tWalking > 0) return; // inside a callback: keep the retired arrays for a later call
+    if (walkingHere()) return; // inside a callback: keep the retired arrays for a later call
     for (int move = 0; move < 2; ++move)
     {
         const unsigned old = epoch_.fetch_add(1);
@@ -80,7 +77,7 @@ void ParameterListenerList::synchronize()
 // read the array published before this check, so the retired ones can go.
 void ParameterListenerList::tryFreeRetired()
 {
-    if (tWalking == 0 && walkers_[0].load() == 0 && walkers_[1].load() == 0) freeRetired();
+    if (!walkingHere() && walkers_[0].load() == 0 && walkers_[1].load() == 0) freeRetired();
 }
 
 void ParameterListenerList::freeRetired()
@@ -90,7 +87,7 @@ void ParameterListenerList::freeRetired()
     retired_.clear();
 }
 
-bool ParameterListenerList::add(ParameterChangeListener* listener)
+bool ParameterListenerList::add(ParameterChangeListener* listener, bool effectListener)
 {
     if (!listener || contains(listener)) return false;
     Block* b = current_.load();
@@ -101,6 +98,7 @@ bool ParameterListenerList::add(ParameterChangeListener* listener)
         b = current_.load();
     }
     const int n = b->count.load();
+    b->effect[n].store(effectListener);
     b->entries[n].store(listener);
     b->count.store(n + 1);
     if (grow) tryFreeRetired();
@@ -130,9 +128,45 @@ void ParameterListenerList::remove(ParameterChangeListener* listener)
     synchronize();
 }
 
-void ParameterListenerList::notify(ParameterProperty* property, const ParameterChangeListener* sender)
+int ParameterListenerList::enterWalk()
 {
-    ++tWalking;
+    const std::thread::id self = std::this_thread::get_id();
+    for (int i = 0; i < kWalkerSlots; ++i)
+        if (walkerThreads_[i].load() == self)
+        {
+            ++walkerDepth_[i];
+            return i;
+        }
+    for (int i = 0; i < kWalkerSlots; ++i)
+    {
+        std::thread::id none;
+        if (walkerThreads_[i].compare_exchange_strong(none, self))
+        {
+            walkerDepth_[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ParameterListenerList::leaveWalk(int slot)
+{
+    if (slot < 0) return;
+    if (--walkerDepth_[slot] == 0) walkerThreads_[slot].store(std::thread::id());
+}
+
+bool ParameterListenerList::walkingHere() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& t : walkerThreads_)
+        if (t.load() == self) return true;
+    return false;
+}
+
+void ParameterListenerList::notify(ParameterProperty* property, const ParameterChangeListener* sender,
+                                   Audience audience)
+{
+    const int slot = enterWalk();
     const unsigned half = epoch_.load() & 1;
     walkers_[half].fetch_add(1);
     if (Block* b = current_.load())
@@ -140,11 +174,14 @@ void ParameterListenerList::notify(ParameterProperty* property, const ParameterC
         for (int i = b->count.load() - 1; i >= 0; --i)
         {
             ParameterChangeListener* l = b->entries[i].load();
-            if (l && l != sender) l->parameterChanged(property);
+            if (!l || l == sender) continue;
+            if (audience != Audience::kAll && b->effect[i].load() != (audience == Audience::kEffect))
+                continue;
+            l->parameterChanged(property);
         }
     }
     walkers_[half].fetch_sub(1);
-    --tWalking;
+    leaveWalk(slot);
 }
 
 } // namespace Arvo

@@ -183,7 +183,7 @@ void ParameterProperty::setMax(float maximum)
 void ParameterProperty::AddListener(ParameterChangeListener* listener, bool notifyNow)
 {
     if (!listener) return;
-    listeners_.add(listener);
+    listeners_.add(listener, handOver_ && handOver_->inEffectSetUp());
     if (notifyNow) listener->parameterChanged(this);
 }
 
@@ -194,7 +194,22 @@ void ParameterProperty::ForgetListener(ParameterChangeListener* listener)
 
 void ParameterProperty::notifyListeners(const ParameterChangeListener* sender)
 {
-    if (getNotifySwitch()) listeners_.notify(this, sender);
+    if (!getNotifySwitch()) return;
+    if (!handOver_ || !handOver_->mustHandOver())
+    {
+        listeners_.notify(this, sender);
+        return;
+    }
+    listeners_.notify(this, sender, ParameterListenerList::Audience::kOthers);
+    // The flag before the count: whoever sees the count also sees the flag.
+    pending_.store(true);
+    handOver_->notePending();
+}
+
+void ParameterProperty::deliverPending()
+{
+    if (!getNotifySwitch()) return; // a bulk load is open; its end tells everyone
+    if (pending_.exchange(false)) listeners_.notify(this, nullptr, ParameterListenerList::Audience::kEffect);
 }
 
 void ParameterProperty::setValue_Normalized(float normalized)

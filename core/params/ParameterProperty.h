@@ -4,6 +4,7 @@
 
 #include "core/params/IPluginParameter.h"
 #include "core/params/ParameterChangeListener.h"
+#include "core/params/ParameterHandOver.h"
 #include "core/params/ParameterListenerList.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/params/ParameterUnitType.h"
@@ -41,7 +42,9 @@ protected:
 };
 
 // Threads: values are set from the audio thread (host automation) and the main thread (GUI, state);
-// setting a value never allocates or locks, and listeners run on the thread that set it. Everything
+// setting a value never allocates or locks. In an effect's registry the listeners registered while the
+// effect is built (its own, which touch DSP state) run on the audio thread while processing runs and
+// at once while it is off; every other listener runs on the thread that set the value. Everything
 // else (names, range, hooks, listener registration) belongs to the main thread.
 class ParameterProperty : public IPluginParameter
 {
@@ -143,6 +146,9 @@ public:
 private:
     friend class CPropertyManager;
 
+    // Audio thread: tells the effect's listeners of a change another thread handed over.
+    void deliverPending();
+
     float clamp(float value) const;
     float curve(float normalized) const;
     float inverseCurve(float plain) const;
@@ -174,6 +180,9 @@ private:
     void* data_ = nullptr;
     size_t dataCapacity_ = 0;
     std::atomic<bool> notify_{true};
+    // The registry's hand-over; null for a property outside a registry (its listeners run at once).
+    ParameterHandOver* handOver_ = nullptr;
+    std::atomic<bool> pending_{false};
 };
 
 } // namespace Arvo

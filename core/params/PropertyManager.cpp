@@ -51,6 +51,7 @@ CPropertyManager::~CPropertyManager()
 
 void CPropertyManager::registerProperty(ParameterProperty* property)
 {
+    property->handOver_ = &handOver_;
     owned_.push_back(property);
     properties_.push_back(property);
     if (property->isAutomateable())
@@ -170,6 +171,7 @@ bool CPropertyManager::setChunk(const char* data, unsigned long length, int slot
 
 void CPropertyManager::beginSetProgram()
 {
+    handOver_.beginBatch();
     for (ParameterProperty* p : properties_)
         p->setNotifySwitch(false);
 }
@@ -181,6 +183,15 @@ void CPropertyManager::endSetProgram()
         p->setNotifySwitch(true);
         p->notifyListeners();
     }
+    handOver_.endBatch();
+}
+
+bool CPropertyManager::deliverPendingChanges()
+{
+    if (!handOver_.takePending()) return false;
+    for (ParameterProperty* p : properties_)
+        p->deliverPending();
+    return true;
 }
 
 void CPropertyManager::setAllParamsToDefault()

@@ -2,9 +2,9 @@
 // The parameter registry of one effect: owns its properties in registration order, numbers the
 // automatable ones for the host, finds them by position, numeric id or text id, and saves and
 // restores all values as the "ppCh" chunk.
-// Threads: main thread only (construction, state save and restore, GUI look-ups); setChunk and the
-// bulk-load bracket call listeners on that thread. Values it sets reach the audio thread as plain
-// float writes.
+// Threads: main thread only (construction, state save and restore, GUI look-ups), except
+// deliverPendingChanges. Values it sets while processing runs reach the effect's listeners through the
+// hand-over, at the start of the audio thread's next block.
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
@@ -60,6 +60,11 @@ public:
     void endSetProgram();
     void setAllParamsToDefault();
 
+    ParameterHandOver& handOver() { return handOver_; }
+    // Audio thread at the top of a block, or any thread once processing is off: tells the effect's
+    // listeners of the changes handed over. Never allocates or locks. false when nothing waited.
+    bool deliverPendingChanges();
+
 private:
     void registerProperty(ParameterProperty* property);
 
@@ -73,6 +78,7 @@ private:
     bool checkVersion_ = true;
     int64_t lowestVersion_ = 0;
     int64_t highestVersion_ = 0xFFFFFF;
+    ParameterHandOver handOver_;
 };
 
 } // namespace Arvo

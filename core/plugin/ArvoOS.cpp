@@ -208,6 +208,8 @@ int ArvoOS::getTailSize()
     return 0;
 }
 
+void ArvoOS::setProcessing(bool) {}
+
 void ArvoOS::resume() {}
 void ArvoOS::suspend() {}
 

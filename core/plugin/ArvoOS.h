@@ -83,7 +83,12 @@ public:
     // Main thread.
     virtual void resume();
     virtual void suspend();
+    // Main thread; while processing runs the reset happens at the start of the next block.
     virtual void reset();
+    // Main thread, or the host's audio thread while no block runs; adapters call it when the host
+    // starts (activates) and stops processing. On: changes from any other thread reach the signal path
+    // at the start of the next block. Off: they apply at once, and what waited is applied now.
+    virtual void setProcessing(bool on);
 
     // Main (GUI) thread: edit gestures towards the host.
     virtual void beginEdit(int automationIndex);

@@ -59,12 +59,20 @@ void CInsertFX::getDataChunk(char** out, long& size)
 
 bool CInsertFX::setDataChunk(char* data, long size)
 {
+    CInserFXPPIDConverter converter(index_, slot_, presetLoad_);
+    return restoreDataChunk(data, size, converter);
+}
+
+bool CInsertFX::restoreDataChunk(char* data, long size, Arvo::CPropertyManager::IIDConverter& converter)
+{
     // A damaged chunk must not cost the user the current settings: check it before the defaults.
     std::vector<Arvo::ParameterChunkRecord> records;
     if (!data || size <= 0 ||
         !Arvo::parseParameterChunk(reinterpret_cast<const unsigned char*>(data), static_cast<size_t>(size),
                                    "ppCh", Arvo::ParameterChunkLimits{}, records))
         return false;
+    // The reset joins the values in the same block.
+    properties_.handOver().beginBatch();
     properties_.beginSetProgram();
     if (!presetLoad_)
     {
@@ -78,11 +86,50 @@ bool CInsertFX::setDataChunk(char* data, long size)
             if (p && p->getID()[0] != '_') p->setValueToDefault();
         }
     }
-    CInserFXPPIDConverter converter(index_, slot_, presetLoad_);
     properties_.setChunkWithConverter(data, static_cast<unsigned long>(size), &converter);
     properties_.endSetProgram();
-    reset();
+    if (presetLoad_ && mustHandOver()) presetPending_.store(true);
+    resetWhenSafe();
+    properties_.handOver().endBatch();
     return true;
+}
+
+void CInsertFX::setProcessing(bool on)
+{
+    properties_.handOver().setProcessing(on);
+    if (!on) applyHandedOver();
+}
+
+void CInsertFX::takeOverChanges()
+{
+    Arvo::ParameterHandOver& handOver = properties_.handOver();
+    handOver.enterAudioThread();
+    // A reset waits with the values of its batch: both are taken in the same block.
+    if (!handOver.inBatch()) applyHandedOver();
+}
+
+void CInsertFX::applyHandedOver()
+{
+    deliveringPreset_ = presetPending_.exchange(false);
+    properties_.deliverPendingChanges();
+    deliveringPreset_ = false;
+    applyRequestedReset();
+}
+
+void CInsertFX::applyRequestedReset()
+{
+    const uint32_t requested = resetRequests_.load(std::memory_order_acquire);
+    if (requested == resetsDone_) return;
+    resetsDone_ = requested;
+    reset();
+}
+
+void CInsertFX::resetWhenSafe()
+{
+    if (mustHandOver())
+        resetRequests_.fetch_add(1, std::memory_order_release);
+    else
+        reset();
 }
 
 void CInsertFX::setBypass(bool bypass)

@@ -1,11 +1,15 @@
 #pragma once
 // The base of every effect: the processor a bundle's createFXInstance hook makes and the effect shell
-// owns and drives. Holds rate, block size, tempo, bypass and tail state, the parameter registry and the
-// process lock; gives and restores its state as the registry's "ppCh" chunk.
+// owns and drives. Holds rate, block size, tempo, bypass and tail state and the parameter registry;
+// gives and restores its state as the registry's "ppCh" chunk. Changes from other threads reach the
+// effect's own listeners and reset on the audio thread while processing runs (see setProcessing).
 
 #include "core/params/PropertyManager.h"
 #include "core/plugin/AudioBus.h"
 #include "core/threads/CriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
 
 namespace Arvo
 {
@@ -55,6 +59,8 @@ public:
     virtual long getBlockSize() const { return blockSize_; }
     // Main thread: the chunk stays the registry's until its next getChunk.
     virtual void getDataChunk(char** out, long& size);
+    // Main thread; while processing runs the new values and the reset reach the effect together at
+    // the start of the next block.
     virtual bool setDataChunk(char* data, long size);
     // Main thread; null when the effect has no editor view.
     virtual Pavo::CFXGenericEditor* getEditor() { return nullptr; }
@@ -87,23 +93,54 @@ public:
     // Main thread: the editor's preset name; "" without an editor.
     const char* getPresetName();
     void setPresetName(const char* name);
+    // Kept for callers outside processing only: the audio thread never takes a lock, so no effect may
+    // take this one in process, its listeners, reset or setBypass (the hand-over below replaces it).
     Core::Threads::CriticalSection* getProcessCritical() { return &processLock_; }
 
+    // Main thread, or the host's audio thread while no block runs. On: changes from other threads wait
+    // for the audio thread. Off: what waits is applied at once, and later changes apply at once.
+    void setProcessing(bool on);
+    // Audio thread at the top of a block (the shell calls it): records the thread, then applies the
+    // handed-over parameter changes and a requested reset. Never allocates or locks.
+    void takeOverChanges();
+    // Any thread: reset now when that is safe, else at the start of the audio thread's next block.
+    void resetWhenSafe();
+    // Any thread: true when DSP state belongs to another thread (the audio thread) right now.
+    bool mustHandOver() { return properties_.handOver().mustHandOver(); }
+
     float getTempo() const { return tempo_; }
-    bool isPresetLoading() const { return presetLoad_; }
+    // Also true on the audio thread while it applies the changes a preset load handed over, so the
+    // effect's listeners see the load as they would have at once.
+    bool isPresetLoading() const { return presetLoad_ || deliveringPreset_; }
 
 protected:
+    // The restore of setDataChunk with the caller's id converter: the chunk is checked first, then the
+    // parameters go to their defaults, the records are applied through the converter, and reset runs.
+    bool restoreDataChunk(char* data, long size, Arvo::CPropertyManager::IIDConverter& converter);
+
     float sampleRate_ = 44100.0f;
     long blockSize_ = 512;
-    bool bypass_ = false;
+    // Set on the audio thread while processing runs, read by the main thread (state, editor).
+    std::atomic<bool> bypass_{false};
     float tempo_ = 120.0f;
     long tailLength_ = 44100;
     long tailCounter_ = 0;
     Arvo::CPropertyManager properties_;
-    bool presetLoad_ = false;
+    // Main thread; read by listeners on the audio thread.
+    std::atomic<bool> presetLoad_{false};
     int slot_ = 0;
     int index_ = 0;
     Core::Threads::CriticalSection processLock_;
     // Not owned: the editor shell deletes it before the effect.
     Pavo::CFXGenericEditor* plainEditor_ = nullptr;
+
+private:
+    void applyHandedOver();
+    void applyRequestedReset();
+
+    std::atomic<uint32_t> resetRequests_{0};
+    uint32_t resetsDone_ = 0;
+    // A preset's changes wait in the hand-over; the audio thread marks their delivery.
+    std::atomic<bool> presetPending_{false};
+    bool deliveringPreset_ = false;
 };

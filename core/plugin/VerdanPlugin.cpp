@@ -24,11 +24,6 @@ constexpr int32_t kIdLimiterEnable = 0x4C4D5452;  // 'LMTR'
 constexpr int32_t kIdLimiterRelease = 0x4C524C53; // 'LRLS'
 constexpr int32_t kIdBypass = 0x62797073;         // 'byps'
 
-void raisePeak(std::atomic<float>& peak, float value)
-{
-    if (value > peak.load(std::memory_order_relaxed)) peak.store(value, std::memory_order_relaxed);
-}
-
 } // namespace
 
 __attribute__((weak)) bool getPluginHasOutputLimiter()
@@ -64,6 +59,9 @@ CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
     {
         effect_->setTempo(120.0f);
         Arvo::CPropertyManager* registry = effect_->getPropertyManager();
+        // The effect's own listeners are in; from here on they are the shell's, the editor's and the
+        // host's, which are told at once on the thread that changes a value.
+        registry->handOver().endEffectSetUp();
         for (int i = 0; i < kNumCommonParameters; ++i)
             common_[i] = registry->CreateProperty(&gParams[i]);
         if (common_[kLimiterRelease]) common_[kLimiterRelease]->setTextHook(renderLimiterRelease);
@@ -185,12 +183,16 @@ void CVerdan_ArvoPlugin::takeOverChanges()
     // The change count is read before the flag, so a newer flag is never missed.
     const uint32_t bypassChanges = bypassChanges_.load(std::memory_order_acquire);
     const bool bypass = getBypass();
+    const uint32_t resets = resetRequests_.load(std::memory_order_acquire);
+    bool resetNow = resets != seenResetRequests_;
+    seenResetRequests_ = resets;
     if (bypassChanges != seenBypassChanges_)
     {
         seenBypassChanges_ = bypassChanges;
         if (effect_) effect_->setBypass(bypass);
-        resetSignalPath();
+        resetNow = true;
     }
+    if (resetNow) resetSignalPath();
     blockBypass_ = bypass;
 }
 
@@ -198,6 +200,8 @@ void CVerdan_ArvoPlugin::processAudio(Arvo::AudioBusInformation& bus)
 {
     if (bus.frames <= 0) return;
     Arvo::ScopedBlockFloatEnvironment floatEnvironment;
+    // The effect's parameter changes and resets first: a bypass change below resets after them.
+    if (effect_) effect_->takeOverChanges();
     takeOverChanges();
 
     if (bus.numOutputs < 1 || !bus.outputs[0].left || !bus.outputs[0].right) return;
@@ -241,18 +245,20 @@ void CVerdan_ArvoPlugin::processAudio(Arvo::AudioBusInformation& bus)
 void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out, Arvo::CHostTimeInfo& time,
                                       int n)
 {
+    // The guard at the door: nothing non-finite or absurdly loud reaches an effect's state or the
+    // output, bypassed or not.
     for (int c = 0; c < 2; ++c)
     {
         if (in[c])
-            std::memmove(work_[c], in[c], sizeof(float) * static_cast<size_t>(n));
+            DSP::BufferMath::copySanitized(work_[c], in[c], n);
         else
             std::memset(work_[c], 0, sizeof(float) * static_cast<size_t>(n));
     }
 
     if (blockBypass_)
     {
-        raisePeak(bypassPeak_[0], DSP::Analyse::getAbsMax(work_[0], n));
-        raisePeak(bypassPeak_[1], DSP::Analyse::getAbsMax(work_[1], n));
+        DSP::raiseAtomic(bypassPeak_[0], DSP::Analyse::getAbsMax(work_[0], n));
+        DSP::raiseAtomic(bypassPeak_[1], DSP::Analyse::getAbsMax(work_[1], n));
         if (editorShell_ && editorShell_->isOpen()) editorShell_->notifyProcessedSamples(n, getSampleRate());
         latencyDelay_->process(work_[0], work_[1], out[0], out[1], n);
         return;
@@ -263,8 +269,16 @@ void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out
     {
         if (getPluginHasSidechain())
         {
-            float* side[2] = {sideChain[0] ? sideChain[0] : work_[0], sideChain[1] ? sideChain[1] : work_[1]};
-            effect_->process(work_, side, out, time, n);
+            // The side-chain as received (before the input gain), through the same guard.
+            for (int c = 0; c < 2; ++c)
+            {
+                const float* source = sideChain[c] ? sideChain[c] : in[c];
+                if (source)
+                    DSP::BufferMath::copySanitized(side_[c], source, n);
+                else
+                    std::memset(side_[c], 0, sizeof(float) * static_cast<size_t>(n));
+            }
+            effect_->process(work_, side_, out, time, n);
         }
         else
         {
@@ -322,9 +336,12 @@ void CVerdan_ArvoPlugin::setSampleRate(float rate)
 void CVerdan_ArvoPlugin::allocateWorkBuffers(long frames)
 {
     freeWorkBuffers();
-    work_[0] = DSP::MEMORY::getEmptyBufferFloat(frames);
-    work_[1] = DSP::MEMORY::getEmptyBufferFloat(frames);
-    if (work_[0] && work_[1])
+    for (int c = 0; c < 2; ++c)
+    {
+        work_[c] = DSP::MEMORY::getEmptyBufferFloat(frames);
+        side_[c] = DSP::MEMORY::getEmptyBufferFloat(frames);
+    }
+    if (work_[0] && work_[1] && side_[0] && side_[1])
         workFrames_ = frames;
     else
         freeWorkBuffers();
@@ -332,9 +349,12 @@ void CVerdan_ArvoPlugin::allocateWorkBuffers(long frames)
 
 void CVerdan_ArvoPlugin::freeWorkBuffers()
 {
-    DSP::MEMORY::freeBuffer(work_[0]);
-    DSP::MEMORY::freeBuffer(work_[1]);
-    work_[0] = work_[1] = nullptr;
+    for (int c = 0; c < 2; ++c)
+    {
+        DSP::MEMORY::freeBuffer(work_[c]);
+        DSP::MEMORY::freeBuffer(side_[c]);
+        work_[c] = side_[c] = nullptr;
+    }
     workFrames_ = 0;
 }
 
@@ -394,6 +414,11 @@ void CVerdan_ArvoPlugin::resetSignalPath()
 
 void CVerdan_ArvoPlugin::reset()
 {
+    if (effect_ && effect_->mustHandOver())
+    {
+        resetRequests_.fetch_add(1, std::memory_order_release);
+        return;
+    }
     takeOverChanges();
     resetSignalPath();
     // A stream restart: nothing from before it may come out of the latency delay (the bypass and the
@@ -405,6 +430,13 @@ void CVerdan_ArvoPlugin::reset()
         latencyDelay_->process_no_output(work_[0], work_[1], n);
         left -= n;
     }
+}
+
+void CVerdan_ArvoPlugin::setProcessing(bool on)
+{
+    if (!effect_) return;
+    effect_->setProcessing(on);
+    if (!on) takeOverChanges();
 }
 
 void CVerdan_ArvoPlugin::setBypass(bool bypass)

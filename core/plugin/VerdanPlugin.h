@@ -72,8 +72,9 @@ public:
     // Main thread.
     long getDataChunk(char** out) override;
     bool setDataChunk(char* data, long size) override;
-    // Main thread, not while processing.
+    // Any thread: at once while processing is off, else at the start of the next block.
     void reset() override;
+    void setProcessing(bool on) override;
     // Any thread: the flag is stored at once, the effect and the signal path follow at the start of the
     // next block.
     void setBypass(bool bypass) override;
@@ -111,6 +112,7 @@ private:
     const bool limiterStage_;
     CSettingStore store_;
     float* work_[2] = {nullptr, nullptr};
+    float* side_[2] = {nullptr, nullptr};
     long workFrames_ = 0;
 
     // Hand-over from the threads that change parameters to the audio thread.
@@ -121,6 +123,8 @@ private:
     std::atomic<uint32_t> limiterResets_{0};
     std::atomic<uint32_t> releaseChanges_{0};
     std::atomic<uint32_t> bypassChanges_{0};
+    std::atomic<uint32_t> resetRequests_{0};
+    uint32_t seenResetRequests_ = 0;
     uint32_t seenLimiterResets_ = 0;
     uint32_t seenReleaseChanges_ = 0;
     uint32_t seenBypassChanges_ = 0;

@@ -216,6 +216,34 @@ void CFastLFO::resync()
     if (data.syncMode != 0) reset();
 }
 
+void CFastLFO::syncMode(int mode)
+{
+    data.syncMode = mode;
+    if (mode != 0) data.frequency = data.syncConversion(mode, data.tempo);
+    update_lfo(0);
+}
+
+void CFastLFO::setTempo(double bpm)
+{
+    data.tempo = bpm;
+    if (data.syncMode != 0) data.frequency = data.syncConversion(data.syncMode, data.tempo);
+    update_lfo(0);
+}
+
+void CFastLFO::restartAtPosition(double samples)
+{
+    const double start = data.startPhase;
+    double cycles = data.sampleRate > 0.0 ? samples * data.frequency / data.sampleRate : 0.0;
+    if (!std::isfinite(cycles)) cycles = 0.0;
+    cycles -= std::floor(cycles);
+    // From the reset state at phase 0, a start phase is an absolute phase.
+    data.startPhase = 0.0;
+    reset();
+    setStartPhase(start + cycles);
+    // A later reset returns to the start phase itself.
+    data.startPhase = start;
+}
+
 void CFastLFO::update_lfo(int what)
 {
     switch (what)

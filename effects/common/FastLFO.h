@@ -117,6 +117,14 @@ public:
     void update_lfo(int what);
     // Restarts at the start phase while a sync mode is set.
     void resync();
+    // 0 runs free at the last frequency set; 1 .. 24 runs at the sync conversion's rate of the tempo.
+    // The waveform keeps running; only the increments change.
+    void syncMode(int mode);
+    // Beats per minute; retunes the frequency while a sync mode is set.
+    void setTempo(double bpm);
+    // Restarts where the waveform would be after running the given samples (negative too) from its
+    // start phase; the start phase stays as it was set.
+    void restartAtPosition(double samples);
 
     // Rate in Hz of a sync index 1 .. 24 at the given tempo; 1 Hz outside.
     static double convert_sync_to_frequency(int index, double bpm);

@@ -124,8 +124,13 @@ void renderBeat(float value, char* text, bool)
 
 void renderSyncTimes(float value, char* text, bool)
 {
-    if (!text) return;
+    renderSyncTimesFrom(gPhaserSyncTimeStrings, value, text);
+}
+
+void renderSyncTimesFrom(const bAudio::String* list, float value, char* text)
+{
+    if (!text || !list) return;
     const float v = value + 0.01f;
     int index = !(v > 0.0f) ? 0 : (v >= 29.0f ? 29 : static_cast<int>(v));
-    Core::formatText(text, kTextRoom, "%s", gPhaserSyncTimeStrings[index].c_str());
+    Core::formatText(text, kTextRoom, "%s", list[index].c_str());
 }

@@ -5,6 +5,8 @@
 
 #include "core/text/String.h"
 
+#include <cmath>
+
 namespace Pavo
 {
 // "1/16" ... "32/1", built when the bundle loads.
@@ -18,6 +20,34 @@ long getBeatTime_samples(float bpm, int index, float sampleRate);
 // No tempo gives 0 Hz; a note shorter than one sample gives the sample rate.
 float BeatTime2Hz(int index, float bpm, float sampleRate);
 void renderDegrees(float value, char* text, bool appendUnit);
+
+// Below this a host tempo means "no tempo" (a VST 3 block without a context reports 1 bpm); synced
+// effects keep their last real tempo rather than follow it.
+constexpr float kMinHostTempo = 10.0f;
+inline bool isUsableHostTempo(float bpm)
+{
+    return bpm >= kMinHostTempo && std::isfinite(bpm);
+}
+
+// Tells when the host transport starts rolling, or jumps while it rolls: the modulation effects restart
+// their oscillators there at the phase the position gives, so that a passage rendered twice (with any
+// pre-roll) sounds the same. Audio thread.
+class CTransportStart
+{
+public:
+    // One call per block; true when this block starts playback.
+    bool update(bool playing, double position, long frames)
+    {
+        const bool starts = playing && (!wasPlaying || position != expected);
+        wasPlaying = playing;
+        expected = position + static_cast<double>(frames);
+        return starts;
+    }
+
+private:
+    bool wasPlaying = false;
+    double expected = 0.0;
+};
 } // namespace Pavo
 
 namespace libFX
@@ -58,3 +88,5 @@ extern bAudio::String gPhaserSyncTimeStrings[30];
 void renderBeat(float value, char* text, bool appendUnit);
 // The phaser's synced time: entry int(value + 0.01), clamped to 0 .. 29, of gPhaserSyncTimeStrings.
 void renderSyncTimes(float value, char* text, bool appendUnit);
+// The same from another effect's list of 30 texts.
+void renderSyncTimesFrom(const bAudio::String* list, float value, char* text);

@@ -5,6 +5,8 @@
 
 #include "effects/common/FastLFO.h"
 
+#include <cmath>
+
 namespace DSP
 {
 namespace FX
@@ -56,12 +58,84 @@ public:
         return y;
     }
 
+    // Audio thread: the stereo step of the modulation effect; one smoothed delay moves both channels.
+    void processSample(float inL, float inR, float* outL, float* outR)
+    {
+        smoothedDepth += 1e-19f + 0.01f * (depthTarget - smoothedDepth);
+        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
+        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
+        const float l = static_cast<float>(lfoA.getSample());
+        currentDelay += 1e-19f + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
+        if (!(currentDelay >= 0.0f)) currentDelay = 0.0f; // also catches NaN
+        if (currentDelay > 65536.0f) currentDelay = 65536.0f;
+        const float h = readPosition(currentDelay);
+        *outL = readLine(lineA, h);
+        *outR = readLine(lineB, h);
+        writeStereo(inL, inR);
+    }
+    // Audio thread: each channel on its own oscillator (B for the right), the delay unsmoothed.
+    void processSample_nasty(float inL, float inR, float* outL, float* outR)
+    {
+        smoothedDepth += 1e-19f + 0.01f * (depthTarget - smoothedDepth);
+        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
+        const float s1 = static_cast<float>(lfoA.getSample());
+        const float s2 = static_cast<float>(lfoB.getSample());
+        const float mL = toneCoefficient * smoothedDepth * (1.0f + s1) * lfoGain;
+        const float mR = toneCoefficient * smoothedDepth * (1.0f + s2) * lfoGain;
+        *outL = readLine(lineA, readPosition(clampDelay(mL)));
+        *outR = readLine(lineB, readPosition(clampDelay(mR)));
+        writeStereo(inL, inR);
+    }
+    // Restarts both oscillators at their start phases.
+    void resetLFO()
+    {
+        lfoA.reset();
+        lfoB.reset();
+    }
+    // Both oscillators where they would be after running the given samples from their start phases.
+    void restartLFOAtPosition(double samples)
+    {
+        lfoA.restartAtPosition(samples);
+        lfoB.restartAtPosition(samples);
+    }
+
     float getDepthTarget() const { return depthTarget; }
     float getCurrentDelay() const { return currentDelay; }
     float getLfoGain() const { return lfoGain; }
     float getToneCoefficient() const { return toneCoefficient; }
 
 protected:
+    static float clampDelay(float d)
+    {
+        if (!(d >= 0.0f)) return 0.0f; // also catches NaN
+        return d > 65536.0f ? 65536.0f : d;
+    }
+    float readPosition(float delay) const
+    {
+        float h = static_cast<float>(writeIndex) - delay;
+        if (h < 1.0f) h += 65535.0f;
+        return h < 1.0f ? 1.0f : h; // only a delay beyond the live line gets here
+    }
+    static float readLine(const float* line, float h)
+    {
+        const int k = static_cast<int>(h);
+        return line[k - 1] + (h - static_cast<float>(k)) * (line[k] - line[k - 1]);
+    }
+    // A non-finite input is stored as 0: it would otherwise sound for the whole line.
+    void writeStereo(float inL, float inR)
+    {
+        if (!std::isfinite(inL)) inL = 0.0f;
+        if (!std::isfinite(inR)) inR = 0.0f;
+        lineA[writeIndex] = inL;
+        lineB[writeIndex] = inR;
+        if (++writeIndex == 65536)
+        {
+            lineA[0] = inL;
+            lineB[0] = inR;
+            writeIndex = 1;
+        }
+    }
+
     Generators::CFastLFO lfoA;
     Generators::CFastLFO lfoB;
     float lineA[kLineLength];

@@ -10,14 +10,25 @@
 
 namespace
 {
+// One spin of a busy wait, kind to the other hardware thread.
+inline void relaxCpu()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
+
+namespace
+{
 // 0.25 x 10^(-14/20) in single precision (0x3D4C509B).
 constexpr float kOutputScale = 0.04988156f;
 
 // acc += a x b over `pairs` interleaved complex values (the CCS layout: re, im, re, im, ...).
-// The hot loop of both modes; written so the compiler vectorises it, with an AVX2 version picked at
-// load time where the CPU has it (no FMA: both versions give the same bits).
-__attribute__((target_clones("avx2", "default"))) void
-addProductCCS(float* __restrict acc, const float* __restrict a, const float* __restrict b, int pairs)
+// The hot loop of both modes; written so the compiler vectorises it, with an AVX2 version where the
+// CPU has it (no FMA: both versions give the same bits).
+__attribute__((always_inline)) inline void productLoop(float* __restrict acc, const float* __restrict a,
+                                                       const float* __restrict b, int pairs)
 {
     for (int k = 0; k < pairs; ++k)
     {
@@ -27,6 +38,28 @@ addProductCCS(float* __restrict acc, const float* __restrict a, const float* __r
         acc[2 * k + 1] += ar * bi + ai * br;
     }
 }
+
+void addProductPlain(float* __restrict acc, const float* __restrict a, const float* __restrict b, int pairs)
+{
+    productLoop(acc, a, b, pairs);
+}
+
+__attribute__((target("avx2"))) void addProductAvx2(float* __restrict acc, const float* __restrict a,
+                                                    const float* __restrict b, int pairs)
+{
+    productLoop(acc, a, b, pairs);
+}
+
+using ProductFunction = void (*)(float* __restrict, const float* __restrict, const float* __restrict, int);
+
+// Chosen by an ordinary initialiser when the library loads, not by an ifunc resolver: those run
+// before the thread sanitizer's runtime is ready and crash it.
+ProductFunction chooseProduct()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &addProductAvx2 : &addProductPlain;
+}
+const ProductFunction addProductCCS = chooseProduct();
 } // namespace
 
 // ---- CCircFFTBuffer ----
@@ -109,7 +142,6 @@ CImp_FFTConvolve::CImp_FFTConvolve(int size, float** data, int length, bool thre
         ippsFree(init);
     }
     if (!fftSpec) ready = false; // without a transform the convolver can do nothing
-    doneEvent.set();
     rings[0] = new (std::nothrow) CCircFFTBuffer();
     rings[1] = new (std::nothrow) CCircFFTBuffer();
     if (!rings[0] || !rings[1]) ready = false;
@@ -152,13 +184,20 @@ bool CImp_FFTConvolve::startWorker()
 void CImp_FFTConvolve::stopWorker()
 {
     if (!worker) return;
-    pending.store(false);
+    pass.store(kPassIdle);
     stop.store(true);
-    startEvent.trigger();
+    wakeWorker();
     Core::Threads::waitForThreadDone(worker);
     Core::Threads::releaseThreadHandle(worker);
     worker = nullptr;
     workerStarted.store(false);
+}
+
+void CImp_FFTConvolve::wakeWorker()
+{
+    // A futex wake at most: no lock, so the audio thread may call it.
+    wakeCount.fetch_add(1);
+    wakeCount.notify_one();
 }
 
 void* CImp_FFTConvolve::multiply_thread(void* self)
@@ -169,20 +208,19 @@ void* CImp_FFTConvolve::multiply_thread(void* self)
 
 void CImp_FFTConvolve::workerLoop()
 {
+    unsigned seen = wakeCount.load();
     while (!stop.load())
     {
-        startEvent.wait();
-        startEvent.reset();
+        wakeCount.wait(seen);
+        seen = wakeCount.load();
         if (stop.load()) break;
-        // Pending is checked under the lock: the audio thread may have done this pass itself.
-        tailLock.enter();
-        if (pending.load())
+        // Claimed, not locked: the audio thread may have taken this pass back and done it itself.
+        int queued = kPassQueued;
+        if (pass.compare_exchange_strong(queued, kPassRunning))
         {
             tailPass(fftWorkWorker);
-            pending.store(false);
-            doneEvent.trigger();
+            pass.store(kPassIdle);
         }
-        tailLock.leave();
     }
     stop.store(false);
 }
@@ -209,11 +247,9 @@ void CImp_FFTConvolve::releaseBuffers()
 
 bool CImp_FFTConvolve::createSliceData(int length, float** data)
 {
-    Core::Threads::ScopedLock process(processLock);
-    Core::Threads::ScopedLock tail(tailLock);
     freeSliceData();
     releaseBuffers();
-    pending.store(false);
+    pass.store(kPassIdle);
     productsDone = 0;
     spectrumIsWhole = false;
     // With a worker, the first period is already its own: no input precedes it, so there is no pass to do.
@@ -273,8 +309,6 @@ bool CImp_FFTConvolve::createSliceData(int length, float** data)
 
 void CImp_FFTConvolve::freeSliceData()
 {
-    Core::Threads::ScopedLock process(processLock);
-    Core::Threads::ScopedLock tail(tailLock);
     if (spectra)
     {
         for (int i = 0; i < 2 * partitionCount.load(); ++i)
@@ -289,8 +323,36 @@ void CImp_FFTConvolve::freeSliceData()
 
 void CImp_FFTConvolve::clearBuffer()
 {
-    Core::Threads::ScopedLock process(processLock);
-    Core::Threads::ScopedLock tail(tailLock);
+    // A pass the worker has not begun is simply dropped; one it is running is left to finish, and the
+    // clearing happens at the next partition boundary instead.
+    int queued = kPassQueued;
+    pass.compare_exchange_strong(queued, kPassIdle);
+    if (pass.load() == kPassRunning)
+    {
+        clearRequested = true;
+        return;
+    }
+    clearNow();
+}
+
+void CImp_FFTConvolve::finishWorkerPass()
+{
+    int queued = kPassQueued;
+    if (pass.compare_exchange_strong(queued, kPassIdle))
+    {
+        // The worker never got to this pass: do it here rather than play stale output.
+        tailPass(fftWorkAudio);
+        latePasses.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    // Only a worker more than a whole partition late is still running: its result is due now.
+    while (pass.load() == kPassRunning)
+        relaxCpu();
+}
+
+void CImp_FFTConvolve::clearNow()
+{
+    clearRequested = false;
     for (CNChannelBuffer& b : buffers)
         b.clear();
     if (rings[0]) rings[0]->clear();
@@ -302,7 +364,6 @@ void CImp_FFTConvolve::processReplace(const float* inL, const float* inR, float*
 {
     if (!ready || n <= 0) return;
     const int P = partitionLength;
-    processLock.enter();
     const bool haveSpectra = partitionCount.load(std::memory_order_relaxed) > 0 && scratch;
     const float* in[2] = {inL, inR};
     float* out[2] = {outL, outR};
@@ -327,7 +388,6 @@ void CImp_FFTConvolve::processReplace(const float* inL, const float* inR, float*
         }
         n -= step;
     }
-    processLock.leave();
 }
 
 void CImp_FFTConvolve::addProducts(int from, int to)
@@ -448,19 +508,16 @@ void CImp_FFTConvolve::partitionBoundary()
     const bool endingOnWorker = periodOnWorker;
     // Threading is read once per boundary; the next period follows that reading throughout.
     const bool nextOnWorker = threaded.load() && workerStarted.load();
-    const bool lock = workerStarted.load();
-    if (lock) tailLock.enter(); // waits while the worker finishes the previous pass
-    if (endingOnWorker)
+    if (endingOnWorker || clearRequested) finishWorkerPass();
+    if (clearRequested)
     {
-        // The worker never got to this pass: do it here rather than play stale output.
-        if (pending.load())
-        {
-            tailPass(fftWorkAudio);
-            pending.store(false);
-            latePasses.fetch_add(1, std::memory_order_relaxed);
-        }
+        // Silenced instead of finishing the period: what the period held is what the reset drops.
+        clearNow();
+        productsDone = 0;
+        periodOnWorker = false;
+        return;
     }
-    else
+    if (!endingOnWorker)
     {
         if (productsDone < K) addProducts(productsDone, K);
         for (int c = 0; c < 2; ++c)
@@ -479,8 +536,7 @@ void CImp_FFTConvolve::partitionBoundary()
     if (nextOnWorker)
     {
         buffers[kInputAccumulator].swap(buffers[kInputHandoff]);
-        doneEvent.reset();
-        pending.store(true);
+        pass.store(kPassQueued);
     }
     else
         for (int c = 0; c < 2; ++c)
@@ -489,6 +545,5 @@ void CImp_FFTConvolve::partitionBoundary()
             rings[c]->push_back(buffers[kInputSpectrum].channel(c));
         }
     periodOnWorker = nextOnWorker;
-    if (lock) tailLock.leave();
-    if (nextOnWorker) startEvent.trigger();
+    if (nextOnWorker) wakeWorker();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/threads/CriticalSection.h"
 #include "core/threads/Thread.h"
-#include "core/threads/ThreadEvent.h"
 #include "effects/convolution/NChannelBuffer.h"
 #include "platform/ipp/IppTypes.h"
 
@@ -10,7 +8,7 @@
 #include <cstdint>
 
 // Ring of the spectra of past input partitions. Sized on the main thread; read and written by the
-// audio thread and the tail worker under the convolver's locks.
+// audio thread and the tail worker, which take turns through the convolver's pass state.
 class CCircFFTBuffer
 {
 public:
@@ -48,16 +46,19 @@ public:
     CImp_FFTConvolve(const CImp_FFTConvolve&) = delete;
     CImp_FFTConvolve& operator=(const CImp_FFTConvolve&) = delete;
 
-    // Main thread, under both locks; allocates. False when memory ran out (the convolver is then not
-    // ready and does nothing). A length of 0 leaves it ready with no spectra: it passes audio through.
+    // Main thread, before the convolver is handed to the audio thread (the engine swaps whole
+    // convolvers by pointer); allocates. False when memory ran out (the convolver is then not ready and
+    // does nothing). A length of 0 leaves it ready with no spectra: it passes audio through.
     bool createSliceData(int length, float** data);
-    // Main thread, under both locks.
+    // Main thread, before the hand-over (or once the audio thread let the convolver go).
     void freeSliceData();
-    // Audio thread: never allocates; takes the process lock (uncontended: the engine's own lock keeps
-    // the main thread out) and, in latency mode with a worker, the tail lock at partition boundaries.
+    // Audio thread: never allocates or locks. In latency mode with a worker it waits at a partition
+    // boundary only for a worker more than a whole partition late.
     void processReplace(const float* inL, const float* inR, float* outL, float* outR, int n,
                         bool zeroLatency);
-    // Main thread, under both locks: silences the history, keeps the response.
+    // The convolver's owner thread (the audio thread while processing runs); never waits: silences
+    // the history, keeps the response. While the worker is in a pass the history is silenced at the
+    // next partition boundary instead.
     void clearBuffer();
 
     // Any thread. Switching on starts the worker when there is none yet; when it cannot be started the
@@ -76,12 +77,15 @@ public:
 private:
     static void* multiply_thread(void* self);
     void workerLoop();
+    void wakeWorker();
     bool startWorker();
     void stopWorker();
     void releaseBuffers();
     void zeroLatencyStep(const float* const* in, float* const* out, int n);
     void latencyStep(const float* const* in, float* const* out, int n);
     void partitionBoundary();
+    void clearNow();
+    void finishWorkerPass();
     // spectrum accumulator += get(i) x response i, for i in [from, to).
     void addProducts(int from, int to);
     // The worker's share of one period: transform and push the handed-off partition, all K products,
@@ -120,14 +124,21 @@ private:
     CCircFFTBuffer* rings[2] = {nullptr, nullptr};
     int productsDone = 0;
     float outputScale;
-    Core::Threads::CriticalSection processLock;
-    Core::Threads::CriticalSection tailLock;
+    bool clearRequested = false;
     std::atomic<bool> stop{false};
-    std::atomic<bool> pending{false};
+    // The worker's pass of the handed-off partition: queued by the audio thread, claimed by the worker
+    // (or taken back by the audio thread when the worker has not begun it).
+    enum
+    {
+        kPassIdle,
+        kPassQueued,
+        kPassRunning
+    };
+    std::atomic<int> pass{kPassIdle};
     Core::Threads::ThreadHandle worker = nullptr; // main thread only
     std::atomic<bool> workerStarted{false};       // what the audio thread reads
-    Core::Threads::ThreadEvent startEvent;
-    Core::Threads::ThreadEvent doneEvent;
+    // The worker sleeps on this count; every partition handed to it moves it on.
+    std::atomic<unsigned> wakeCount{0};
     std::atomic<bool> threaded{false};
     // Whether the products of the current partition period belong to the worker; read at each
     // boundary only, so a threading switch never mixes the two ways within one period.

@@ -33,6 +33,7 @@ CFXImpulse::CFXImpulse()
     setSampleRate(44100.0f); // the engine does not exist yet: no engine call
     setBlockSize(1024);
     engine = new CImpulseResponse();
+    engine->setHandOver(&properties_.handOver());
     engine->setSampleRate(44100.0f);
     engine->setBlockSize(internalBlock);
 

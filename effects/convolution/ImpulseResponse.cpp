@@ -1,6 +1,7 @@
 #include "effects/convolution/ImpulseResponse.h"
 
 #include "core/files/Paths.h"
+#include "core/params/ParameterHandOver.h"
 #include "dsp/EQFilter.h"
 #include "effects/convolution/AIFFReader.h"
 #include "effects/convolution/ImpulseLimits.h"
@@ -73,10 +74,8 @@ CImpulseResponse::CImpulseResponse()
     copyText(sampleName, sizeof sampleName, "no file");
     copyText(samplePath, sizeof samplePath, "no file");
     preDelayRing.alloc(kPreDelayRing, 2);
-    head = new CImp_FFTConvolve(headSize, nullptr, 0, false);
-    tail = new CImp_FFTConvolve(tailSize, nullptr, 0, true);
-    head->setOutputScale(kConvolverScale);
-    tail->setOutputScale(kConvolverScale);
+    threading = true;
+    live = makeConvolvers(nullptr, 0);
     midFilter = new DSP::Filter::CEQFilter();
     midFilter->setSampleRate(44100);
     midFilter->update_coeffs(6, 500.0f, 1.34f, 0.0f, true);
@@ -88,8 +87,9 @@ CImpulseResponse::CImpulseResponse()
 CImpulseResponse::~CImpulseResponse()
 {
     freeSamples();
-    delete head; // stops the tail worker first
-    delete tail;
+    delete pending.exchange(nullptr);
+    delete live.exchange(nullptr);
+    collectRetired();
     delete midFilter;
     delete highFilter;
 }
@@ -102,25 +102,95 @@ void CImpulseResponse::freeSamples()
     sampleLength = 0;
 }
 
+CImpulseResponse::Convolvers::~Convolvers()
+{
+    delete head; // stops the tail worker first
+    delete tail;
+}
+
+const CImpulseResponse::Convolvers& CImpulseResponse::current() const
+{
+    static const Convolvers none;
+    const Convolvers* waiting = pending.load();
+    const Convolvers* playing = live.load();
+    return waiting ? *waiting : (playing ? *playing : none);
+}
+
+CImpulseResponse::Convolvers* CImpulseResponse::makeConvolvers(float** shaped, int64_t length)
+{
+    auto* c = new Convolvers();
+    const int H = int(std::min<int64_t>(((tailSize / headSize) * headSize + tailSize) / 2, length));
+    c->head = new CImp_FFTConvolve(headSize, shaped, H, false);
+    float* rest[2] = {shaped ? shaped[0] + H : nullptr, shaped ? shaped[1] + H : nullptr};
+    c->tailActive = length - H > 0;
+    c->tail = new CImp_FFTConvolve(tailSize, c->tailActive ? rest : nullptr,
+                                   int(std::max<int64_t>(0, length - H)), threading.load());
+    c->head->setOutputScale(kConvolverScale);
+    c->tail->setOutputScale(kConvolverScale);
+    c->unusable = !(c->head->isReady() && c->tail->isReady());
+    return c;
+}
+
+void CImpulseResponse::publish(Convolvers* fresh)
+{
+    collectRetired();
+    // One that was never taken was never played: it goes at once.
+    delete pending.exchange(fresh);
+    if (!handOver || !handOver->mustHandOver())
+    {
+        takePending();
+        collectRetired();
+    }
+}
+
+void CImpulseResponse::takePending()
+{
+    Convolvers* fresh = pending.exchange(nullptr);
+    if (!fresh) return;
+    Convolvers* old = live.exchange(fresh);
+    if (!old) return;
+    // Onto the retired list without a lock; the main thread frees it (and joins its worker).
+    old->nextRetired = retired.load();
+    while (!retired.compare_exchange_weak(old->nextRetired, old))
+    {
+    }
+}
+
+void CImpulseResponse::collectRetired()
+{
+    Convolvers* r = retired.exchange(nullptr);
+    while (r)
+    {
+        Convolvers* next = r->nextRetired;
+        delete r;
+        r = next;
+    }
+}
+
+float CImpulseResponse::getImpulsePitchCoeff() const
+{
+    const float p = parameters[kImpPitch].load(std::memory_order_relaxed);
+    // Only restored blobs could reach beyond one octave; the pre-processor needs a positive step.
+    return std::clamp(p > 0 ? 1.0f + p : 1.0f + 0.5f * p, 0.5f, 2.0f);
+}
+
 bool CImpulseResponse::setBlockSize(long n)
 {
-    responseLock.enter();
     const bool ok = inputBuffer.alloc(n, 2) && delayedBuffer.alloc(n, 2) && wetBuffer.alloc(n, 2) &&
                     tailBuffer.alloc(n, 2);
     workLength = ok ? n : 0;
-    responseLock.leave();
     return ok;
 }
 
 float CImpulseResponse::getParameter(int row) const
 {
-    return row >= 0 && row < kImpulseParamCount ? parameters[row] : 0.0f;
+    return row >= 0 && row < kImpulseParamCount ? parameters[row].load(std::memory_order_relaxed) : 0.0f;
 }
 
 void CImpulseResponse::setParameter(int row, float v)
 {
     if (row < 0 || row >= kImpulseParamCount || !std::isfinite(v)) return;
-    parameters[row] = v;
+    parameters[row].store(v, std::memory_order_relaxed);
     applyParameter(row, v);
 }
 
@@ -143,9 +213,6 @@ void CImpulseResponse::applyParameter(int row, float v)
     case kImpStereoWidth:
         width.target = v;
         break;
-    case kImpPitch:
-        pitchOctaves = v;
-        break;
     case kImpLowPass:
         lowPass.target = v * v;
         break;
@@ -166,47 +233,21 @@ void CImpulseResponse::applyParameter(int row, float v)
         highGain = v;
         break;
     default:
-        applyEnvelopeRow(row, v);
-        break;
+        break; // pitch and envelope rows: read by the next rebuild
     }
 }
 
-void CImpulseResponse::applyEnvelopeRow(int row, float v)
+void CImpulseResponse::refreshEnvelope()
 {
-    switch (row)
-    {
-    case kImpEnvStartLevel:
-        envelope.startLevel = v;
-        break;
-    case kImpEnvAttackTime:
-        envelope.attackTime = v;
-        break;
-    case kImpEnvAttackCurve:
-        envelope.attackCurve = v;
-        break;
-    case kImpEnvAttackLevel:
-        envelope.attackLevel = v;
-        break;
-    case kImpEnvReleaseTime:
-        envelope.releaseTime = v;
-        break;
-    case kImpEnvReleaseCurve:
-        envelope.releaseCurve = v;
-        break;
-    case kImpEnvReleaseLevel:
-        envelope.releaseLevel = v;
-        break;
-    default:
-        break;
-    }
-}
-
-void CImpulseResponse::pitchFactorFromOctaves()
-{
-    const float p = pitchOctaves;
-    envelope.pitchFactor = p > 0 ? 1.0f + p : 1.0f + 0.5f * p;
-    // Only restored blobs could reach beyond one octave; the pre-processor needs a positive step.
-    envelope.pitchFactor = std::clamp(envelope.pitchFactor, 0.5f, 2.0f);
+    auto row = [this](int r) { return parameters[r].load(std::memory_order_relaxed); };
+    envelope.startLevel = row(kImpEnvStartLevel);
+    envelope.attackTime = row(kImpEnvAttackTime);
+    envelope.attackCurve = row(kImpEnvAttackCurve);
+    envelope.attackLevel = row(kImpEnvAttackLevel);
+    envelope.releaseTime = row(kImpEnvReleaseTime);
+    envelope.releaseCurve = row(kImpEnvReleaseCurve);
+    envelope.releaseLevel = row(kImpEnvReleaseLevel);
+    envelope.pitchFactor = getImpulsePitchCoeff();
 }
 
 void CImpulseResponse::gainStage(Smoothed& g, const float* inL, const float* inR, float* outL, float* outR,
@@ -242,12 +283,16 @@ void CImpulseResponse::gainStage(Smoothed& g, const float* inL, const float* inR
 void CImpulseResponse::process_replace(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
     if (n <= 0) return;
-    if (unusable.load(std::memory_order_relaxed))
+    takePending();
+    Convolvers* c = live.load(std::memory_order_acquire);
+    if (!c || c->unusable)
     {
         std::memset(outL, 0, sizeof(float) * size_t(n));
         std::memset(outR, 0, sizeof(float) * size_t(n));
         return;
     }
+    CImp_FFTConvolve* head = c->head;
+    CImp_FFTConvolve* tail = c->tail;
     if (head->getPartitionCount() == 0 || n > workLength)
     {
         // No response (or buffers not sized for this block): the input passes through unchanged.
@@ -258,12 +303,6 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
     float* dryL = inputBuffer.channel(0);
     float* dryR = inputBuffer.channel(1);
     gainStage(inputGain, inL, inR, dryL, dryR, n);
-    if (!responseLock.tryEnter())
-    {
-        std::memset(outL, 0, sizeof(float) * size_t(n));
-        std::memset(outR, 0, sizeof(float) * size_t(n));
-        return;
-    }
 
     // Pre-delay.
     float* delL = delayedBuffer.channel(0);
@@ -302,7 +341,7 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
     float* wetL = wetBuffer.channel(0);
     float* wetR = wetBuffer.channel(1);
     head->processReplace(delL, delR, wetL, wetR, n, true);
-    if (tailActive.load(std::memory_order_relaxed))
+    if (c->tailActive)
     {
         float* tL = tailBuffer.channel(0);
         float* tR = tailBuffer.channel(1);
@@ -412,13 +451,11 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
     }
 
     gainStage(outputGain, wetL, wetR, outL, outR, n);
-    responseLock.leave();
 }
 
 bool CImpulseResponse::rebuild()
 {
-    unusable = false;
-    pitchFactorFromOctaves();
+    refreshEnvelope();
     CImpulsePreProcessor pre(samples, int(sampleLength), envelope);
     const int64_t L = std::max<int64_t>(0, pre.getApproxImpulseLenth());
     float* shaped[2] = {nullptr, nullptr};
@@ -430,26 +467,17 @@ bool CImpulseResponse::rebuild()
         {
             ippsFree(shaped[0]);
             ippsFree(shaped[1]);
-            unusable = true; // the convolvers keep their old spectra; the block plays silence
+            // The audio thread keeps playing the response it has.
             return false;
         }
         pre.process(shaped[0], shaped[1], long(L));
     }
-    const int H = int(std::min<int64_t>(((tailSize / headSize) * headSize + tailSize) / 2, L));
-    responseLock.enter();
-    bool ok = head->createSliceData(H, shaped);
-    tailActive = false;
-    if (L - H > 0)
-    {
-        float* rest[2] = {shaped[0] + H, shaped[1] + H};
-        ok = tail->createSliceData(int(L - H), rest) && ok;
-        tailActive = true;
-    }
+    Convolvers* fresh = makeConvolvers(shaped, L);
     ippsFree(shaped[0]);
     ippsFree(shaped[1]);
-    unusable = !(ok && head->isReady() && tail->isReady());
-    responseLock.leave();
-    return !unusable;
+    const bool ok = !fresh->unusable;
+    publish(fresh);
+    return ok;
 }
 
 bool CImpulseResponse::update_sliceData()
@@ -461,9 +489,6 @@ void CImpulseResponse::failedLoad()
 {
     samplePath[0] = 0;
     sampleName[0] = 0;
-    head->freeSliceData();
-    tail->freeSliceData();
-    tailActive = false;
     freeSamples();
     samples[0] = ippsMalloc_32f(514);
     samples[1] = ippsMalloc_32f(514);
@@ -472,12 +497,14 @@ void CImpulseResponse::failedLoad()
         ippsZero_32f(samples[0], 514);
         ippsZero_32f(samples[1], 514);
         sampleLength = 512;
-        unusable = false;
+        publish(makeConvolvers(nullptr, 0));
     }
     else
     {
         freeSamples();
-        unusable = true;
+        Convolvers* none = makeConvolvers(nullptr, 0);
+        none->unusable = true;
+        publish(none);
     }
 }
 
@@ -516,9 +543,7 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
     {
         ippsFree(fresh[0]);
         ippsFree(fresh[1]);
-        responseLock.enter();
         failedLoad();
-        responseLock.leave();
         return false;
     }
     for (int c = 0; c < 2; ++c)
@@ -544,15 +569,12 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
     samples[0] = fresh[0];
     samples[1] = fresh[1];
     sampleLength = uint32_t(N);
-    unusable = false;
-    rebuild();
+    const bool built = rebuild();
     copyText(samplePath, sizeof samplePath, path);
     copyText(sampleName, sizeof sampleName, getFileName(path));
-    if (unusable)
+    if (!built)
     {
-        responseLock.enter();
         failedLoad();
-        responseLock.leave();
         return false;
     }
     return true;
@@ -560,13 +582,15 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
 
 void CImpulseResponse::getChunk(char** out, long& length)
 {
+    // A main-thread call hosts make often: the responses the audio thread let go are freed here too.
+    collectRetired();
     blob.setNumParameters(kImpulseParamCount);
     blob.setSampleLength(int(sampleLength));
     *out = nullptr;
     length = 0;
     if (!blob.initialize()) return;
     for (int i = 0; i < kImpulseParamCount; ++i)
-        blob.storeParameter(i, gImpulseParams[i].id, parameters[i], gImpulseParams[i].minimum,
+        blob.storeParameter(i, gImpulseParams[i].id, parameters[i].load(), gImpulseParams[i].minimum,
                             gImpulseParams[i].maximum);
     blob.setPresetName("");
     blob.setIRSamplePath(samplePath);
@@ -596,8 +620,8 @@ bool CImpulseResponse::setChunk(const char* data, long length)
         incoming->getSample(fresh);
     }
 
-    parameters[kImpImpulseGain] = 1.0f;
-    parameters[kImpMonoLevel] = 1.0f;
+    parameters[kImpImpulseGain].store(1.0f);
+    parameters[kImpMonoLevel].store(1.0f);
     applyParameter(kImpImpulseGain, 1.0f);
     applyParameter(kImpMonoLevel, 1.0f);
     const int count = incoming->getNumParemeters();
@@ -611,7 +635,7 @@ bool CImpulseResponse::setChunk(const char* data, long length)
             float lo, hi;
             engineRange(i, lo, hi);
             v = std::isfinite(v) ? std::clamp(v, lo, hi) : engineDefault(i);
-            parameters[i] = v;
+            parameters[i].store(v);
             applyParameter(i, v);
         }
     if (frames > 0)
@@ -643,15 +667,16 @@ void CImpulseResponse::reset()
 
 void CImpulseResponse::muteBuffers()
 {
-    responseLock.enter();
     inputBuffer.clear();
     delayedBuffer.clear();
     wetBuffer.clear();
     tailBuffer.clear();
     preDelayRing.clear();
-    head->clearBuffer();
-    tail->clearBuffer();
-    responseLock.leave();
+    if (Convolvers* c = live.load(std::memory_order_acquire))
+    {
+        c->head->clearBuffer();
+        c->tail->clearBuffer();
+    }
 }
 
 float** CImpulseResponse::getSampleData(int& length)
@@ -662,10 +687,17 @@ float** CImpulseResponse::getSampleData(int& length)
 
 bool CImpulseResponse::getThreadingState() const
 {
-    return tail && tail->isThreaded();
+    const CImp_FFTConvolve* tail = current().tail;
+    return tail ? tail->isThreaded() : threading.load();
 }
 
 void CImpulseResponse::setThreadingState(bool on)
 {
-    if (tail) tail->setThreaded(on);
+    // The setting lives here so that responses built later follow it.
+    threading = on;
+    if (CImp_FFTConvolve* tail = current().tail)
+    {
+        tail->setThreaded(on);
+        threading = tail->isThreaded();
+    }
 }

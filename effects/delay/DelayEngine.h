@@ -32,20 +32,19 @@ public:
     libFXDelay();
     ~libFXDelay() override;
 
-    // Audio thread, under the effect's process lock: any frame count; in and out may alias.
+    // Audio thread: any frame count; in and out may alias. No lock, no allocation.
     void process(float** in, float** out, int frames, double samplePosition) override;
     // Set-up thread, not while processing.
     void setSampleRate(float rate) override;
     void setBlockSize(int frames) override;
-    // Parameter or audio thread (the host tempo arrives with a block): a synced time follows it, and a
-    // slower tempo that needs longer rings allocates them.
+    // The signal path's thread (the host tempo arrives with a block): a synced time follows it within
+    // the rings sized at set-up.
     void setTempo(float bpm) override;
-    // Parameter thread: a value of the effect's row id, already in plain units.
+    // The signal path's thread: a value of the effect's row id, already in plain units.
     void setParameter(int id, float value) override;
     void reset() override;
     void resetTail() override;
     // Main thread, once.
-    void setCriticalSection(Core::Threads::CriticalSection* lock) { delayLine.setCriticalSection(lock); }
 
     bool isDelayLineActive() const { return delayLine.isActive(); }
     const char* const* getPatternDescr() const { return DSP::DELAY::CMultiTypeDelay::getPatternTextList(); }

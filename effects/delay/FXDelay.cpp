@@ -19,13 +19,11 @@ enum
     kRowHighPass = 5
 };
 constexpr float kFilterSpacing = 1.3f;
-// Below this a host tempo means "no tempo" (a VST 3 block without a context reports 1 bpm): following it
-// would stretch a synced eighth to 30 s and allocate rings for it on the audio thread.
-constexpr float kMinHostTempo = 10.0f;
-
+// A host without a usable tempo would stretch a synced eighth to 30 s and allocate rings for it on the
+// audio thread.
 bool usableTempo(float bpm)
 {
-    return bpm >= kMinHostTempo && std::isfinite(bpm);
+    return Pavo::isUsableHostTempo(bpm);
 }
 } // namespace
 
@@ -34,7 +32,6 @@ CFXDelay::CFXDelay()
     engine = new (std::nothrow) libFX::libFXDelay();
     if (engine)
     {
-        engine->setCriticalSection(getProcessCritical());
         engine->setSampleRate(44100.0f);
         engine->setTailLength(22050);
         engine->setBlockSize(static_cast<int>(blockSize_));
@@ -65,7 +62,6 @@ void CFXDelay::process(float** in, float** out, Arvo::CHostTimeInfo& time, long 
         if (out[1] != in[1]) std::memmove(out[1], in[1], sizeof(float) * static_cast<size_t>(frames));
         return;
     }
-    Core::Threads::ScopedLock hold(processLock_);
     // A host without a transport reports no usable tempo: keep the last real one.
     if (usableTempo(time.tempo) && time.tempo != tempo_)
     {

@@ -1,7 +1,8 @@
 #pragma once
-// The Echora effect: twelve parameters over the delay engine. Every block runs under the effect's
-// process lock, which delay-time, pattern, tempo and sample-rate changes also take while they switch
-// the rings. The editor view is not part of this build yet.
+// The Echora effect: twelve parameters over the delay engine. Parameter changes reach it on the audio
+// thread while processing runs (the framework's hand-over), and the rings are sized at set-up for
+// the longest time the parameters and the tempo allow, so no block waits or allocates. The editor
+// view is not part of this build yet.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -19,7 +20,7 @@ public:
     CFXDelay();
     ~CFXDelay() override;
 
-    // Audio thread: holds the process lock for the block; a host tempo change is applied inside it.
+    // Audio thread: no lock, no allocation; a host tempo change is applied here.
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     bool isActive() const override;
     void resetTail() override;
@@ -39,7 +40,8 @@ public:
     // Parameter thread.
     void setTempo(float bpm) override;
 
-    // Any thread that sets a property; keeps the low-pass at least 1.3 times the high-pass.
+    // Audio thread while processing runs, else the setting thread; keeps the low-pass at least 1.3
+    // times the high-pass.
     void parameterChanged(Arvo::ParameterProperty* property) override;
 
     // The pattern names (null without an engine).

@@ -1,6 +1,5 @@
 #include "effects/delay/MultiTypeDelay.h"
 
-#include "core/threads/CriticalSection.h"
 #include "dsp/BeatTime.h"
 
 #include <algorithm>
@@ -55,23 +54,6 @@ inline bool finite(float v)
     return std::fabs(v) <= 3.0e38f;
 }
 
-class BufferLease
-{
-public:
-    explicit BufferLease(MEMORY::CFloatBuffer* b) : buffer(b)
-    {
-        if (buffer) buffer->addRef();
-    }
-    ~BufferLease()
-    {
-        if (buffer) buffer->releaseRef();
-    }
-    BufferLease(const BufferLease&) = delete;
-    BufferLease& operator=(const BufferLease&) = delete;
-
-    MEMORY::CFloatBuffer* buffer;
-};
-
 // A new zeroed buffer, or null when the memory is not there.
 MEMORY::CFloatBuffer* makeBuffer(long n)
 {
@@ -125,7 +107,7 @@ void processDelayLine(delayline_t& line, const float* in, float* out, long n)
 
 CMultiTypeDelay::CMultiTypeDelay()
 {
-    buffer = makeBuffer(4 * 4410 + 100);
+    buffer = makeBuffer(ringCapacity(sampleRate));
     vibrato1 = new FX::CVibrato();
     vibrato2 = new FX::CVibrato();
     for (FX::CVibrato* v : {vibrato1, vibrato2})
@@ -148,16 +130,6 @@ CMultiTypeDelay::~CMultiTypeDelay()
     MEMORY::freeBuffer(spareScratch);
 }
 
-void CMultiTypeDelay::lockProcess()
-{
-    if (processLock) processLock->enter();
-}
-
-void CMultiTypeDelay::unlockProcess()
-{
-    if (processLock) processLock->leave();
-}
-
 long CMultiTypeDelay::samplesForMs(float ms) const
 {
     const double limit = static_cast<double>(kMaxDelaySeconds) * sampleRate;
@@ -166,52 +138,47 @@ long CMultiTypeDelay::samplesForMs(float ms) const
     return static_cast<long>(std::min(n, limit));
 }
 
-long CMultiTypeDelay::grownSize(long needed) const
+long CMultiTypeDelay::ringCapacity(float rate)
 {
-    // Grow by half again at least: a tempo ramp then replaces the rings (and cuts their tail) a few
-    // times rather than at every block.
-    const long limit = 4 * static_cast<long>(kMaxDelaySeconds * sampleRate) + 100;
-    const long size = getBufferSize();
-    return std::max(needed, std::min(limit, size + size / 2));
+    return 4 * static_cast<long>(kMaxDelaySeconds * rate) + 100;
+}
+
+bool CMultiTypeDelay::sizeRings(float rate)
+{
+    const long wanted = ringCapacity(rate);
+    if (getBufferSize() == wanted) return true;
+    MEMORY::CFloatBuffer* fresh = makeBuffer(wanted);
+    if (!fresh) return false;
+    if (buffer) buffer->releaseRef();
+    buffer = fresh;
+    usedFront = usedBack = 0;
+    return true;
+}
+
+long CMultiTypeDelay::fittingSamples(long n) const
+{
+    // Only a ring that could not be sized at set-up is short; the time then stops at what it holds.
+    const long most = (getBufferSize() - 100) / 4;
+    return std::max(1L, std::min(n, most));
 }
 
 bool CMultiTypeDelay::setDelayTime(float ms)
 {
-    const long n = std::max(1L, samplesForMs(ms));
-    const long needed = 4 * n + 100;
-    MEMORY::CFloatBuffer* fresh = getBufferSize() < needed ? makeBuffer(grownSize(needed)) : nullptr;
-    if (getBufferSize() < needed && !fresh) return false;
-    MEMORY::CFloatBuffer* old = nullptr;
-    lockProcess();
-    if (fresh)
-    {
-        old = buffer;
-        buffer = fresh;
-    }
+    if (!buffer) return false;
+    const long n = fittingSamples(samplesForMs(ms));
     delayLength = static_cast<int>(n);
     doubleLength = static_cast<int>(2 * n);
     writeIndex1 = 0;
     writeIndex2 = static_cast<int>(n);
     tailLength = n;
     delayTime = ms;
-    unlockProcess();
-    if (old) old->releaseRef();
     return true;
 }
 
 bool CMultiTypeDelay::setTempo(float bpm)
 {
-    const long s = Math::getBeatTime_samples(bpm, 7, sampleRate);
-    const long needed = std::min(2 * s, 2 * static_cast<long>(kMaxDelaySeconds * sampleRate));
-    if (getBufferSize() >= needed) return true;
-    MEMORY::CFloatBuffer* fresh = makeBuffer(grownSize(needed));
-    if (!fresh) return false;
-    lockProcess();
-    MEMORY::CFloatBuffer* old = buffer;
-    buffer = fresh;
-    unlockProcess();
-    if (old) old->releaseRef();
-    return true;
+    // The rings hold the longest synced time at any tempo already (see sizeRings).
+    return std::isfinite(bpm) && bpm > 0.0f && buffer;
 }
 
 bool CMultiTypeDelay::setDelayPattern(int pattern, long unit)
@@ -224,43 +191,18 @@ bool CMultiTypeDelay::setDelayPattern(int pattern, long unit)
     const long a = p.a * unit;
     const long b = p.b * unit + (p.plusMs ? ms : 0);
     const long longest = std::max(a, b);
-    const bool grow = longest > doubleLength && getBufferSize() < 2 * longest;
-    MEMORY::CFloatBuffer* fresh = grow ? makeBuffer(grownSize(2 * longest)) : nullptr;
-    if (grow && !fresh) return false;
-    MEMORY::CFloatBuffer* old = nullptr;
-    lockProcess();
-    if (fresh)
-    {
-        old = buffer;
-        buffer = fresh;
-    }
+    if (!buffer || 2 * longest > getBufferSize()) return false;
     tapA = a;
     tapB = b;
-    unlockProcess();
-    if (old) old->releaseRef();
     return true;
 }
 
 bool CMultiTypeDelay::setSampleRate(float rate)
 {
     if (!(rate >= 1.0f && rate <= 1.0e7f)) return false;
-    const float oldRate = sampleRate;
+    if (!sizeRings(rate)) return false;
     sampleRate = rate;
-    const long n = std::max(1L, samplesForMs(delayTime));
-    const long needed = 4 * n + 100;
-    MEMORY::CFloatBuffer* fresh = getBufferSize() < needed ? makeBuffer(grownSize(needed)) : nullptr;
-    if (getBufferSize() < needed && !fresh)
-    {
-        sampleRate = oldRate;
-        return false;
-    }
-    MEMORY::CFloatBuffer* old = nullptr;
-    lockProcess();
-    if (fresh)
-    {
-        old = buffer;
-        buffer = fresh;
-    }
+    const long n = fittingSamples(samplesForMs(delayTime));
     delayLength = static_cast<int>(n);
     doubleLength = static_cast<int>(2 * n);
     writeIndex1 = 0;
@@ -280,8 +222,6 @@ bool CMultiTypeDelay::setSampleRate(float rate)
     lowPassFrequency = std::min(lowPassRequest, rate * 0.5f);
     highPassFrequency = std::min(highPassRequest, rate * 0.5f);
     updatePeaks();
-    unlockProcess();
-    if (old) old->releaseRef();
     return true;
 }
 
@@ -296,11 +236,9 @@ bool CMultiTypeDelay::setBlockSize(long frames)
         MEMORY::freeBuffer(spare);
         return false;
     }
-    lockProcess();
     std::swap(mix, mixScratch);
     std::swap(spare, spareScratch);
     blockSize = frames;
-    unlockProcess();
     MEMORY::freeBuffer(mix);
     MEMORY::freeBuffer(spare);
     return true;
@@ -391,23 +329,19 @@ void CMultiTypeDelay::clearLoopState()
 
 void CMultiTypeDelay::setDelayType(int t)
 {
-    lockProcess();
     type = std::clamp(t, 0, 7);
     clearLoopState();
-    unlockProcess();
 }
 
 void CMultiTypeDelay::reset()
 {
-    lockProcess();
-    if (buffer) buffer->clear();
+    clearUsedRings();
     crossLine.reset();
     vibrato1->reset();
     vibrato2->reset();
     for (Filter::CEQFilter* f : {&lowPassPeakLeft, &lowPassPeakRight, &highPassPeakLeft, &highPassPeakRight})
         f->Clear();
     clearLoopState();
-    unlockProcess();
 }
 
 void CMultiTypeDelay::resetTail()
@@ -424,9 +358,15 @@ const char* const* CMultiTypeDelay::getPatternTextList()
 void CMultiTypeDelay::processAudio(float** in, float** out, long frames)
 {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
-    // A buffer replaced while this block runs stays alive until the block is done.
-    BufferLease lease(buffer);
-    if (!lease.buffer || !mixScratch || !spareScratch) return;
+    if (!buffer || !mixScratch || !spareScratch) return;
+    // What the layouts can reach: two double-length rings from the start (plus the gap of layout 6),
+    // the pattern's second ring from the middle.
+    usedFront = std::max(usedFront, 2L * doubleLength + 10 + 2);
+    if (type == kPattern)
+    {
+        usedFront = std::max(usedFront, tapA + 1);
+        usedBack = std::max(usedBack, tapB + 1);
+    }
     for (long done = 0; done < frames;)
     {
         const long n = std::min(frames - done, blockSize);
@@ -601,6 +541,21 @@ void CMultiTypeDelay::processTypes6And7(float** in, float** out, long frames, lo
     writeIndex2 = w2;
 }
 
+void CMultiTypeDelay::clearUsedRings()
+{
+    if (!buffer) return;
+    // The rings are sized for the longest time at set-up; a reset clears only what was written since
+    // the last one, so it costs what the delay uses, not what it could use.
+    float* data = buffer->getData();
+    const long size = buffer->getSize();
+    const long front = std::min(size, usedFront);
+    const long half = size / 2;
+    const long back = std::min(size - half, usedBack);
+    if (front > 0) std::memset(data, 0, sizeof(float) * static_cast<size_t>(front));
+    if (back > 0) std::memset(data + half, 0, sizeof(float) * static_cast<size_t>(back));
+    usedFront = usedBack = 0;
+}
+
 void CMultiTypeDelay::recoverFromNonFinite()
 {
     bool ok = finite(filtersLeft.lowPassState[0]) && finite(filtersLeft.highPassState[0]) &&
@@ -610,7 +565,7 @@ void CMultiTypeDelay::recoverFromNonFinite()
     ok = ok && finite(vibrato1->getCurrentDelay()) && finite(vibrato2->getCurrentDelay());
     if (ok) return;
     // Rare fault path (NaN input or a runaway loop): clearing here costs one pass over the rings.
-    buffer->clear();
+    clearUsedRings();
     crossLine.reset();
     vibrato1->reset();
     vibrato2->reset();

@@ -2,18 +2,14 @@
 // The signal engine of the delay effect: a feedback delay with eight channel layouts, a two-tap tempo
 // pattern mode, one-pole low- and high-pass filters with optional resonant peaks inside the loop
 // ("Ghost Q"), a rate reducer in the loop ("Lofi") and a vibrato on the heard repeats ("Modulation").
-// Every ring lives in one reference-counted buffer that is replaced, never resized in place.
+// Every ring lives in one buffer, sized when the rate is set for the longest delay any parameter or
+// tempo can ask for, so no change while processing allocates.
 
 #include "dsp/EQFilter.h"
 #include "dsp/Memory.h"
 #include "effects/common/RateReduction.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/common/Vibrato.h"
-
-namespace Core::Threads
-{
-class CriticalSection;
-}
 
 namespace DSP
 {
@@ -68,25 +64,23 @@ public:
     // The longest delay the rings are sized for, in seconds at the current rate.
     static constexpr float kMaxDelaySeconds = 30.0f;
 
-    // Main thread: allocates the rings, the cross line and the vibratos (no scratch yet).
+    // Main thread: allocates the rings (for 44.1 kHz), the cross line and the vibratos (no scratch yet).
     CMultiTypeDelay();
     virtual ~CMultiTypeDelay();
     CMultiTypeDelay(const CMultiTypeDelay&) = delete;
     CMultiTypeDelay& operator=(const CMultiTypeDelay&) = delete;
 
-    // Main thread, once: the lock that the audio thread holds around every block.
-    void setCriticalSection(Core::Threads::CriticalSection* lock) { processLock = lock; }
-
-    // Parameter thread. Allocates a larger buffer when needed before taking the process lock, then
-    // switches lengths and buffer under the lock. False (nothing changed) when memory runs out.
+    // The thread that owns the signal path (the audio thread while processing runs); never allocates
+    // or locks. A time beyond the rings' capacity stops at it; a pattern beyond it is refused.
     bool setDelayTime(float ms);
     bool setTempo(float bpm);
     bool setDelayPattern(int pattern, long unitSamples);
-    // Set-up thread, not while processing; the same allocation rule.
+    // Set-up thread, not while processing: sizes the rings for kMaxDelaySeconds at the rate. False
+    // (nothing changed) when memory runs out.
     bool setSampleRate(float rate);
     bool setBlockSize(long frames);
 
-    // Parameter thread; no allocation, no lock.
+    // The signal path's thread; no allocation, no lock.
     void setFeedback(float feedback) { this->feedback = feedback; }
     void setLPF(float hz);
     void setHPF(float hz);
@@ -95,7 +89,7 @@ public:
     void setQGain(float db);
     void setQWidth(float q);
     void setLofi(float amount);
-    // Parameter thread; under the process lock (clears loop state).
+    // The signal path's thread (clears loop state).
     void setDelayType(int type);
     void reset();
 
@@ -129,12 +123,13 @@ private:
     void processTypes6And7(float** in, float** out, long frames, long sizeHalf);
     void updatePeaks();
     void clearLoopState();
+    void clearUsedRings();
     // A loop that reached inf or NaN is cleared rather than left to sound for ever.
     void recoverFromNonFinite();
     long samplesForMs(float ms) const;
-    long grownSize(long needed) const;
-    void lockProcess();
-    void unlockProcess();
+    static long ringCapacity(float rate);
+    bool sizeRings(float rate);
+    long fittingSamples(long n) const;
 
     float sampleRate = 44100.0f;
     long blockSize = 512;
@@ -166,9 +161,11 @@ private:
     long tailLength = 4410;
     long silenceCounter = 0;
     FX::CRateReduction reducerLeft, reducerRight;
+    // How far the rings were written from the start and from the middle since the last clearing.
+    long usedFront = 0;
+    long usedBack = 0;
     float* mixScratch = nullptr;
     float* spareScratch = nullptr;
-    Core::Threads::CriticalSection* processLock = nullptr;
 };
 
 } // namespace DELAY

@@ -124,7 +124,7 @@ bool CFXEqualizer::setDataChunk(char* data, long size)
 {
     // A chunk the base refuses changed nothing, so the remembered Enables stay too.
     if (!CInsertFX::setDataChunk(data, size)) return false;
-    for (bool& e : rememberedEnable_)
+    for (std::atomic<bool>& e : rememberedEnable_)
         e = true;
     return true;
 }

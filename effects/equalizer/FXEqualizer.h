@@ -66,7 +66,8 @@ private:
 
     float* modTable_[kEQParamCount] = {};
     CFXEQ_Band* bands_[kEQBands] = {};
-    bool rememberedEnable_[kEQBands] = {true, true, true, true};
+    // Written on the audio thread (bypass) and by state loads on the main thread.
+    std::atomic<bool> rememberedEnable_[kEQBands] = {true, true, true, true};
     float analyser_[kAnalyserSize] = {};
     int writePosition_ = 0;
     std::atomic<bool> analyserVisible_{false};

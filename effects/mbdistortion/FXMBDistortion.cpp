@@ -61,13 +61,12 @@ CFXMBDistortion::~CFXMBDistortion()
 void CFXMBDistortion::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)
 {
     if (frames <= 0) return;
-    if (bypass_ || !processLock_.tryEnter())
+    if (bypass_)
     {
         for (int c = 0; c < 2; ++c)
             if (out[c] != in[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
         return;
     }
-    if (resetPending_.exchange(false)) resetNow();
     for (long i = 0; i < frames; ++i)
     {
         lowSplit_ = smooth(lowSplit_, lowSplitTarget_);
@@ -103,32 +102,31 @@ void CFXMBDistortion::process(float** in, float** out, Arvo::CHostTimeInfo&, lon
     }
     // An infinite or NaN input would leave the recursive state unusable for good: start it afresh.
     if (!crossover_.stateIsFinite()) crossover_.resetBuffers();
-    processLock_.leave();
 }
 
 void CFXMBDistortion::setSampleRate(float rate)
 {
     if (!(rate > 0.0f) || !std::isfinite(rate)) return;
-    Core::Threads::ScopedLock lock(processLock_);
     CInsertFX::setSampleRate(rate);
     crossover_.setSampleRate(rate);
 }
 
 bool CFXMBDistortion::setDataChunk(char* data, long size)
 {
-    Core::Threads::ScopedLock lock(processLock_);
+    // The ranges, the values and the reset reach the audio thread in one block.
+    properties_.handOver().beginBatch();
     widenSplitRanges();
     restoring_ = true;
     const bool restored = CInsertFX::setDataChunk(data, size);
     restoring_ = false;
     applySplitInterlock();
-    reset();
+    resetWhenSafe();
+    properties_.handOver().endBatch();
     return restored;
 }
 
 void CFXMBDistortion::loadDefaultSettings()
 {
-    Core::Threads::ScopedLock lock(processLock_);
     widenSplitRanges();
     restoring_ = true;
     CInsertFX::loadDefaultSettings();
@@ -138,13 +136,7 @@ void CFXMBDistortion::loadDefaultSettings()
 
 void CFXMBDistortion::reset()
 {
-    if (!processLock_.tryEnter())
-    {
-        resetPending_ = true;
-        return;
-    }
     resetNow();
-    processLock_.leave();
 }
 
 void CFXMBDistortion::resetNow()

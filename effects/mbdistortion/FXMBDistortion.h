@@ -17,14 +17,15 @@ public:
     CFXMBDistortion();
     ~CFXMBDistortion() override;
 
-    // Audio thread. Skips to a plain copy for a block while a main-thread redesign holds the process lock.
+    // Audio thread; no lock. Parameter changes and resets reach it at block starts (the hand-over).
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     bool isActive() const override { return tailCounter_ < tailLength_; }
-    // Main thread: these redesign the crossover under the process lock, waiting for a running block.
+    // Main thread; the rate only while processing is off. A state load's changes reach the audio thread
+    // together.
     void setSampleRate(float rate) override;
     bool setDataChunk(char* data, long size) override;
     void loadDefaultSettings() override;
-    // Any thread, never waits: while a block runs on another thread the reset happens before the next one.
+    // The signal path's thread (the framework's resetWhenSafe hands it over while processing runs).
     void reset() override;
     // No editor view in this build.
     Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
@@ -32,7 +33,7 @@ public:
     const char* getEffectName() override { return "MB Distortion"; }
     Arvo::ParameterProperty* getParameterProperty(int numericId) override;
     float* getModValuePRT(int numericId) override;
-    // The thread that sets the property (host main or audio thread).
+    // The signal path's thread: the audio thread while processing runs.
     void updateParameter(long row, Arvo::ParameterProperty* property) override;
     const Arvo::ParameterPropertySetup* getPPSetup(int numericId) override;
     void parameterChanged(Arvo::ParameterProperty* property) override;
@@ -55,7 +56,6 @@ private:
     void jumpToTargets();
     void resetNow();
 
-    std::atomic<bool> resetPending_{false};
     bool interlockGuard_ = false;
     float gain_[kBands] = {1.0f, 1.0f, 1.0f};
     float gainTarget_[kBands] = {1.0f, 1.0f, 1.0f};
@@ -71,7 +71,7 @@ private:
     float highSplitTarget_ = 0.0f;
     Arvo::ParameterProperty* lowSplitProperty_ = nullptr;
     Arvo::ParameterProperty* highSplitProperty_ = nullptr;
-    bool restoring_ = false;
+    std::atomic<bool> restoring_{false};
     FilterDesign::CrossOver4Way crossover_;
     float modValues_[kMBParamCount] = {};
     float drive_[kBands] = {10.0f, 10.0f, 10.0f};

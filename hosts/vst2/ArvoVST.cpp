@@ -233,20 +233,26 @@ bool ArvoVST::setSpeakerArrangement(VstSpeakerArrangementHead* input, VstSpeaker
     return true;
 }
 
+// The host stops processing before it suspends: changes made meanwhile apply at once, not at a
+// next block that may never come.
 void ArvoVST::suspend()
 {
-    if (instance != nullptr) instance->reset();
+    if (instance == nullptr) return;
+    instance->setProcessing(false);
+    instance->reset();
 }
 
 void ArvoVST::resume()
 {
     if (instance != nullptr) instance->reset();
     AudioEffectX::resume();
+    if (instance != nullptr) instance->setProcessing(true);
 }
 
 bool ArvoVST::setBypass(bool on)
 {
-    suspend();
+    // Bypass may change while processing runs: the shell defers the reset to the next block then.
+    if (instance != nullptr) instance->reset();
     if (instance != nullptr) instance->setBypass(on);
     return true;
 }

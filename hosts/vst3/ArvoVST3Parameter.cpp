@@ -26,14 +26,14 @@ ArvoVST3Parameter::ArvoVST3Parameter(Arvo::ParameterProperty* prop, ParamID id, 
 
 ParamValue ArvoVST3Parameter::getNormalized()
 {
-    return property->getCurrentValue_normalized();
+    return shown.load(std::memory_order_relaxed);
 }
 
 bool ArvoVST3Parameter::setNormalized(ParamValue value)
 {
     if (isEditing()) return true;
     property->setValue_Normalized(this, static_cast<float>(value));
-    valueNormalized = value;
+    storeNormalized(value);
     return true;
 }
 
@@ -68,6 +68,6 @@ ParamValue ArvoVST3Parameter::toNormalized(ParamValue plain)
 void ArvoVST3Parameter::parameterChanged(Arvo::ParameterProperty* p)
 {
     if (p != property) return;
-    valueNormalized = property->getCurrentValue_normalized();
+    storeNormalized(property->getCurrentValue_normalized());
     changed.store(isEditing(), std::memory_order_relaxed);
 }

@@ -21,7 +21,8 @@ public:
     ArvoVST3Parameter(Arvo::ParameterProperty* property, Steinberg::Vst::ParamID id, Kind kind,
                       Steinberg::int32 stepCount);
 
-    // Any thread; never allocates. While the editor's own gesture runs, host values are ignored.
+    // Any thread; never allocates: the value the controller shows (the property's, or what the host
+    // last set through the controller). While the editor's own gesture runs, host values are ignored.
     Steinberg::Vst::ParamValue getNormalized() override;
     bool setNormalized(Steinberg::Vst::ParamValue value) override;
     // Main thread.
@@ -37,14 +38,25 @@ public:
     void setEditing(bool on) { edit.store(on, std::memory_order_relaxed); }
     bool wasChangedWhileEditing() const { return changed.load(std::memory_order_relaxed); }
     // Audio thread: the value the host sent, kept beside the property's own.
-    void storeNormalized(Steinberg::Vst::ParamValue value) { valueNormalized = value; }
+    void storeNormalized(Steinberg::Vst::ParamValue value)
+    {
+        known.store(value, std::memory_order_relaxed);
+        shown.store(value, std::memory_order_relaxed);
+    }
     // The property's normalised value as the listener last saw it (or the host last sent), without
     // running the inverse curve.
-    Steinberg::Vst::ParamValue knownNormalized() const { return valueNormalized; }
+    Steinberg::Vst::ParamValue knownNormalized() const { return known.load(std::memory_order_relaxed); }
+    // Main thread: the host set the value through the controller; the instance follows only through
+    // process, but the controller reports what the host set.
+    void showNormalized(Steinberg::Vst::ParamValue value) { shown.store(value, std::memory_order_relaxed); }
     Arvo::ParameterProperty* getProperty() const { return property; }
 
 private:
     std::atomic<bool> changed{false};
     std::atomic<bool> edit{false};
+    // Written by the listener on whichever thread changed the property, by the audio thread and by
+    // the controller: atomics, never the base's plain double.
+    std::atomic<Steinberg::Vst::ParamValue> known{0.0};
+    std::atomic<Steinberg::Vst::ParamValue> shown{0.0};
     Arvo::ParameterProperty* property;
 };

@@ -194,14 +194,23 @@ tresult Arvo_VST3::terminate()
 tresult Arvo_VST3::setActive(TBool state)
 {
     if (instance == nullptr) return kResultOk;
-    if (state)
+    // Activation, not setProcessing, bounds processing: hosts differ on the thread and the order of
+    // that call, and some never make it. Stopped first, so the reset and what waited apply at once.
+    if (!state) instance->setProcessing(false);
+    activate(state != 0);
+    if (state) instance->setProcessing(true);
+    return kResultOk;
+}
+
+void Arvo_VST3::activate(bool on)
+{
+    if (on)
     {
         instance->resume();
         instance->reset();
     }
     else
         instance->suspend();
-    return kResultOk;
 }
 
 tresult Arvo_VST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
@@ -256,7 +265,13 @@ tresult Arvo_VST3::getParamValueByString(ParamID id, TChar* string, ParamValue& 
 
 tresult Arvo_VST3::setParamNormalized(ParamID id, ParamValue value)
 {
-    if (id != kProgramParamId || static_cast<int64>(id) == bypassId) return kResultOk;
+    if (id != kProgramParamId || static_cast<int64>(id) == bypassId)
+    {
+        // The instance takes host values only through process; the controller reports the last one set.
+        if (ArvoVST3Parameter* parameter = publishedById(id))
+            if (!parameter->isEditing() && value >= 0.0 && value <= 1.0) parameter->showNormalized(value);
+        return kResultOk;
+    }
     Parameter* parameter = parameters.getParameter(id);
     if (parameter == nullptr) return kResultOk;
     parameter->setNormalized(value);

@@ -137,6 +137,8 @@ private:
     void fillHostTime(Steinberg::Vst::ProcessData& data, Arvo::CHostTimeInfo& time, double& contextRate);
 
     // The published properties' parameters by VST 3 id (= automation index), for the audio thread.
+    // Main thread, or the audio thread for the substitute bypass: resume and reset, or suspend.
+    void activate(bool on);
     ArvoVST3Parameter* publishedById(Steinberg::Vst::ParamID id) const
     {
         return id < published.size() ? published[id] : nullptr;

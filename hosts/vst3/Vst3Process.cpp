@@ -62,7 +62,8 @@ void Arvo_VST3::gatherParameterChanges(ProcessData& data)
         }
         if (id == kSubstituteBypassId && bypassId == kSubstituteBypassId)
         {
-            setActive(value == 0.0);
+            // Bypass without a parameter of ours: the signal path stops and restarts on this thread.
+            activate(value == 0.0);
             continue;
         }
         ArvoVST3Parameter* parameter = publishedById(id);

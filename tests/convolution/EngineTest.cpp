@@ -1,5 +1,6 @@
 // The impulse-response engine: loading, bad files, the blob in the state, and the whole chain against
 // scipy's direct convolution.
+#include "core/params/ParameterHandOver.h"
 #include "effects/convolution/ImpulseResponse.h"
 #include "tests/convolution/TestSupport.h"
 #include "tests/dsp/NoAllocation.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -305,3 +307,33 @@ TEST_F(Engine, BlobValuesAreCheckedOnRestore)
     EXPECT_EQ(e.getImpulsePitchCoeff(), 0.5f);
 }
 } // namespace
+
+// A response loaded on the main thread while the audio thread plays: the blocks before the next start
+// keep the old response (here none: the input passes), never silence, and that start takes the new
+// one whole. Resets on the audio thread clear without waiting.
+TEST_F(Engine, NewResponseArrivesAtTheNextBlockWhileProcessing)
+{
+    std::vector<float> ir(3000, 0.0f);
+    ir[0] = 1.0f;
+    ir[2500] = 0.5f;
+    ASSERT_TRUE(ConvTest::writeFloatWav(dir + "/late.wav", ir, ir, 44100));
+    Arvo::ParameterHandOver handOver;
+    CImpulseResponse e;
+    e.setHandOver(&handOver);
+    ASSERT_TRUE(e.setBlockSize(256));
+    neutral(e);
+    handOver.enterAudioThread(); // this thread processes from here on
+    const std::vector<float> x = noise(256, 3);
+    std::vector<float> ol(256), orr(256);
+    e.process_replace(x.data(), x.data(), ol.data(), orr.data(), 256);
+    EXPECT_EQ(ol, x);
+
+    std::thread loader([&] { EXPECT_TRUE(e.loadIRFromFile((dir + "/late.wav").c_str())); });
+    loader.join();
+    EXPECT_EQ(e.getHeadConvolver()->getPartitionCount(), 3) << "the main thread sees what will play";
+    e.muteBuffers();
+    e.process_replace(x.data(), x.data(), ol.data(), orr.data(), 256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR(ol[size_t(i)], x[size_t(i)] * kScale, 1e-4f) << i;
+    handOver.setProcessing(false);
+}

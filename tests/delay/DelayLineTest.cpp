@@ -359,24 +359,18 @@ TEST(MultiTypeDelay, AudioPathAllocatesNothing)
     }
 }
 
-TEST(MultiTypeDelay, LongerTimeWaitsForTheBlockInProgress)
+// Times, tempos and patterns change on the audio thread while processing runs: the rings sized at
+// set-up hold the longest of them, so none allocates.
+TEST(MultiTypeDelay, ChangesNeverAllocate)
 {
-    Core::Threads::CriticalSection lock;
     auto line = plainLine(CMultiTypeDelay::kMono, 10.0f, 0.5f);
-    line->setCriticalSection(&lock);
-    std::atomic<bool> switched{false};
-    lock.enter(); // the audio thread inside a block
-    std::thread parameter(
-        [&]
-        {
-            line->setDelayTime(900.0f);
-            switched = true;
-        });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(switched.load());
-    EXPECT_EQ(line->getDelayLength(), 441);
-    lock.leave();
-    parameter.join();
-    EXPECT_TRUE(switched.load());
-    EXPECT_EQ(line->getDelayLength(), 39690);
+    ASSERT_TRUE(line->setSampleRate(96000.0f));
+    ZhTest::AllocationWatch watch;
+    EXPECT_TRUE(line->setDelayTime(1000.0f * CMultiTypeDelay::kMaxDelaySeconds));
+    EXPECT_TRUE(line->setTempo(10.0f));
+    EXPECT_TRUE(line->setDelayPattern(7, 30000));
+    line->setDelayTime(900.0f);
+    EXPECT_EQ(watch.count(), 0);
+    EXPECT_EQ(line->getDelayLength(), 86400);
+    EXPECT_EQ(line->getPatternTapB(), 8 * 30000);
 }

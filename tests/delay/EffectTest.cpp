@@ -164,7 +164,7 @@ TEST_F(Echora, ModulationDepthFollowsTheRate)
     EXPECT_FLOAT_EQ(line().getVibrato(1).getDepthTarget(), 31.5f);
 }
 
-TEST_F(Echora, TempoRampReplacesTheRingsAFewTimes)
+TEST_F(Echora, TempoRampNeverReplacesTheRings)
 {
     param(kSynced)->setValue(11.0f); // 1/1D: 3 s at 120 bpm
     std::vector<float> l, r;
@@ -177,7 +177,7 @@ TEST_F(Echora, TempoRampReplacesTheRingsAFewTimes)
         size = line().getBufferSize();
     }
     EXPECT_EQ(line().getDelayLength(), 264600); // 6 s at 60 bpm
-    EXPECT_LE(replacements, 3);
+    EXPECT_EQ(replacements, 0);
 }
 
 TEST_F(Echora, KillClampMixAndBypass)

@@ -379,10 +379,20 @@ TEST(Vst2State, ChunkFromTheVst3StateOfTheSameBundle)
     ASSERT_TRUE(plugin3.initialize(&app));
     Steinberg::Vst::IEditController* ec = plugin3.controller;
 
-    // Every published parameter moved in the VST 3 side, then its state into the VST 2.4 side.
+    // Every published parameter moved in the VST 3 side (through process, the way host values reach
+    // the instance; the controller's own setParamNormalized only changes what it reports), then its
+    // state into the VST 2.4 side.
     const int32 n = two.plugin.effect->numParams;
+    constexpr int32 kFrames = 64;
+    ASSERT_TRUE(plugin3.setup(44100.0, kFrames));
+    ASSERT_EQ(plugin3.component->setActive(1), Steinberg::kResultOk);
+    ParameterChanges moves;
     for (int32 i = 0; i < n; ++i)
-        ec->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(i), 0.1 + 0.8 * i / n);
+        moves.add(static_cast<Steinberg::Vst::ParamID>(i), 0, 0.1 + 0.8 * i / n);
+    std::vector<float> silence(kFrames, 0.0f), outL(kFrames), outR(kFrames);
+    float* in3[2] = {silence.data(), silence.data()};
+    float* out3[2] = {outL.data(), outR.data()};
+    ASSERT_EQ(plugin3.processStereo(in3, out3, kFrames, &moves), Steinberg::kResultOk);
     std::u16string typed = toUtf16("1.5");
     Steinberg::Vst::ParamValue v = 0;
     const auto trim3 = plugin3.findParameter("Trim 0");

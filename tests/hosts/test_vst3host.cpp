@@ -287,10 +287,10 @@ TEST(Vst3Bundle, ParametersTheirFlagsAndTexts)
     EXPECT_EQ(ec->getParamValueByString(trim, typed.data(), v), kResultFalse);
     EXPECT_EQ(ec->getParamValueByString(0xFFFF0000u, typed.data(), v), kResultFalse);
 
-    // Host values reach ordinary parameters only through process.
-    const ParamValue before = ec->getParamNormalized(trim);
+    // Host values reach ordinary parameters only through process, but the controller reports what
+    // the host set.
     EXPECT_EQ(ec->setParamNormalized(trim, 0.1), kResultOk);
-    EXPECT_EQ(ec->getParamNormalized(trim), before);
+    EXPECT_NEAR(ec->getParamNormalized(trim), 0.1, 1e-9);
 
     void* obj = nullptr;
     ASSERT_EQ(l.plugin.component->queryInterface(IMidiMapping::iid.bytes, &obj), kResultOk);

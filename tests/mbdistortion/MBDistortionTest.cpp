@@ -302,37 +302,31 @@ TEST(MBDistortion, NonFiniteInputRecovers)
         ASSERT_TRUE(std::isfinite(ol[i]) && std::isfinite(orr[i])) << i;
 }
 
-TEST(MBDistortion, NeverWaitsForAHeldProcessLock)
+// A state load on another thread while processing runs: nothing reaches the signal path until the
+// audio thread's next block start takes the whole load; no block plays dry meanwhile.
+TEST(MBDistortion, StateLoadWhileProcessingArrivesAtTheNextBlock)
 {
     CFXMBDistortion fx;
-    fx.reset();
+    Arvo::ParameterProperty* level = fx.getParameterProperty(kMBLevel1);
+    ASSERT_NE(level, nullptr);
+    level->setValue(0.9f);
+    char* stored = nullptr;
+    long size = 0;
+    fx.getDataChunk(&stored, size);
+    const std::vector<char> chunk(stored, stored + size);
+    level->setValue(0.1f);
+    const float before = fx.getDrive(0);
+
+    fx.setProcessing(true);
+    fx.takeOverChanges(); // this thread is now the audio thread
     std::vector<float> l = noise(512, 9, 0.5f), r = noise(512, 10, 0.5f), ol, orr;
+    std::thread loader([&] { EXPECT_TRUE(fx.setDataChunk(const_cast<char*>(chunk.data()), size)); });
+    loader.join();
+    EXPECT_EQ(fx.getDrive(0), before);
+    EXPECT_NEAR(level->getCurrentValue(), 0.9f, 1e-6f) << "the value itself is stored at once";
     run(fx, l, r, ol, orr, 512);
-    ASSERT_TRUE(fx.isActive());
-
-    // Another thread holds the lock (a state restore, say): blocks pass dry and a reset waits its turn.
-    std::atomic<int> step{0};
-    std::thread holder(
-        [&]
-        {
-            fx.getProcessCritical()->enter();
-            step = 1;
-            while (step.load() != 2)
-                std::this_thread::yield();
-            fx.getProcessCritical()->leave();
-            step = 3;
-        });
-    while (step.load() != 1)
-        std::this_thread::yield();
-    fx.reset();
-    EXPECT_TRUE(fx.isActive());
-    run(fx, l, r, ol, orr, 512);
-    EXPECT_EQ(ol, l);
-    EXPECT_EQ(orr, r);
-    step = 2;
-    holder.join();
-
-    std::vector<float> zl(512, 0.0f), zr(512, 0.0f);
-    run(fx, zl, zr, ol, orr, 512);
-    EXPECT_FALSE(fx.isActive()); // the pending reset ran first, so the silence leaves the tail finished
+    EXPECT_NE(ol, l) << "the block is processed, not passed dry";
+    fx.takeOverChanges();
+    EXPECT_GT(fx.getDrive(0), before);
+    fx.setProcessing(false);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Arvo::CPropertyManager;
@@ -635,4 +636,53 @@ TEST(PropertyManager, SeedCorpusHoldsValidChunks)
     }
     closedir(dir);
     EXPECT_GE(seeds, 3);
+}
+
+// The hand-over: while processing runs, a change from another thread reaches the effect's own
+// listeners (registered during set-up) only when the audio thread takes it, and the others at once;
+// a bulk load is taken whole; once processing is off changes apply at once again.
+TEST(PropertyManager, HandOverMovesEffectListenersToTheAudioThread)
+{
+    CPropertyManager registry;
+    ParameterProperty* a = registry.CreateProperty(&kRows[0]);
+    ParameterProperty* b = registry.CreateProperty(&kRows[1]);
+    RecordingListener effect, editor;
+    a->AddListener(&effect, false);
+    b->AddListener(&effect, false);
+    registry.handOver().endEffectSetUp();
+    a->AddListener(&editor, false);
+
+    registry.handOver().enterAudioThread(); // this thread processes; processing is on
+    EXPECT_TRUE(registry.handOver().isProcessing());
+    a->setValue(5.f); // on the audio thread itself: at once
+    EXPECT_EQ(effect.calls, 1);
+
+    std::thread([&] { a->setValue(7.f); }).join();
+    EXPECT_EQ(editor.calls, 2);
+    EXPECT_EQ(effect.calls, 1);
+    EXPECT_EQ(a->getCurrentValue(), 7.f);
+    EXPECT_TRUE(registry.deliverPendingChanges());
+    EXPECT_EQ(effect.calls, 2);
+    EXPECT_EQ(effect.last, a);
+    EXPECT_FALSE(registry.deliverPendingChanges()) << "nothing waits twice";
+
+    std::thread(
+        [&]
+        {
+            registry.beginSetProgram();
+            a->setValue(9.f);
+            b->setValue(0.25f);
+            registry.endSetProgram();
+            registry.beginSetProgram(); // a second load, still open
+        })
+        .join();
+    EXPECT_FALSE(registry.deliverPendingChanges()) << "an open load holds everything back";
+    EXPECT_EQ(effect.calls, 2);
+    std::thread([&] { registry.endSetProgram(); }).join();
+    EXPECT_TRUE(registry.deliverPendingChanges());
+    EXPECT_EQ(effect.calls, 4) << "each property once";
+
+    registry.handOver().setProcessing(false);
+    std::thread([&] { b->setValue(0.5f); }).join();
+    EXPECT_EQ(effect.calls, 5);
 }

@@ -1,10 +1,17 @@
-// Counts heap allocations while the shell processes audio after set-up: there must be none, at any
-// block size up to the maximum (and beyond it), with automation queued and switches flipped.
+// Counts heap allocations, frees, locks and waits while the shell processes audio after set-up: there
+// must be none, at any block size up to the maximum (and beyond it), with automation queued and
+// switches flipped. Built once with the pass-through test effect and once with each bundle's own
+// effect (ZH_ALLOC_BUNDLE_EFFECT), whose first parameter is the one automated.
 
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
+#include "tests/plugin/AudioThreadCounter.h"
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+#include "core/plugin/InsertFX.h"
+#else
 #include "tests/plugin/PassThroughFX.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,157 +21,26 @@
 #include <new>
 #include <vector>
 
-namespace
-{
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-inline void noteAllocation()
-{
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-// The C allocator too: audio memory that bypassed operator new would otherwise go unseen. The
-// sanitizer runtime owns these under ASan, so there only operator new is counted.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZH_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZH_COUNT_MALLOC 0
-#endif
-#endif
-#ifndef ZH_COUNT_MALLOC
-#define ZH_COUNT_MALLOC 1
-#endif
-
-#if ZH_COUNT_MALLOC
-extern "C"
-{
-    void* __libc_malloc(size_t);
-    void* __libc_calloc(size_t, size_t);
-    void* __libc_realloc(void*, size_t);
-    void* __libc_memalign(size_t, size_t);
-    void __libc_free(void*);
-
-    void* malloc(size_t size)
-    {
-        noteAllocation();
-        return __libc_malloc(size);
-    }
-    void* calloc(size_t n, size_t size)
-    {
-        noteAllocation();
-        return __libc_calloc(n, size);
-    }
-    void* realloc(void* p, size_t size)
-    {
-        noteAllocation();
-        return __libc_realloc(p, size);
-    }
-    void* memalign(size_t alignment, size_t size)
-    {
-        noteAllocation();
-        return __libc_memalign(alignment, size);
-    }
-    void* aligned_alloc(size_t alignment, size_t size)
-    {
-        noteAllocation();
-        return __libc_memalign(alignment, size);
-    }
-    int posix_memalign(void** out, size_t alignment, size_t size)
-    {
-        noteAllocation();
-        void* p = __libc_memalign(alignment, size);
-        if (!p) return 12; // ENOMEM
-        *out = p;
-        return 0;
-    }
-    void free(void* p)
-    {
-        __libc_free(p);
-    }
-}
-#endif
-
-void* operator new(size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void* operator new(size_t size, std::align_val_t alignment)
-{
-    noteAllocation();
-    void* p = nullptr;
-    if (posix_memalign(&p, static_cast<size_t>(alignment), size ? size : 1) != 0) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
+namespace Counter = ZhTest::AudioThreadCounter;
 
 namespace
 {
 
+// Counts this thread's allocations (and, outside the sanitizers, frees, locks and waits) from
+// construction to stop().
 struct Counting
 {
     Counting()
     {
-        gAllocations = 0;
-        gCounting = true;
+        Counter::clear();
+        Counter::open();
     }
-    ~Counting() { gCounting = false; }
+    ~Counting() { Counter::close(); }
     long stop()
     {
-        gCounting = false;
-        return gAllocations.load();
+        Counter::close();
+        const Counter::Counts c = Counter::counts();
+        return c.allocations + c.locks + c.waits;
     }
 };
 
@@ -172,13 +48,15 @@ struct Counting
 
 TEST(AllocationCount, TheCounterSeesAllocations)
 {
+    if (!Counter::countsNew())
+        GTEST_SKIP() << "the thread sanitizer's runtime owns operator new: nothing is counted";
     Counting counting;
-    auto* p = new int(3);
-    void* q = std::malloc(16);
+    int* volatile p = new int(3);
+    void* volatile q = std::malloc(16); // volatile: the pair must not be optimised away
     const long seen = counting.stop();
     delete p;
     std::free(q);
-    EXPECT_GE(seen, ZH_COUNT_MALLOC ? 2 : 1);
+    EXPECT_GE(seen, Counter::available() ? 2 : 1);
 }
 
 TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
@@ -188,7 +66,12 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
         static_cast<CVerdan_ArvoPlugin*>(createArvoInstance(nullptr, 0)));
     shell->setSampleRate(48000.0f);
     shell->setBlockSize(kMaxBlock);
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+    CInsertFX* fx = shell->getEffect();
+    ASSERT_NE(fx, nullptr);
+#else
     auto* fx = static_cast<CPassThroughFX*>(shell->getEffect());
+#endif
 
     std::vector<float> inL(4 * kMaxBlock, 0.25f), inR(4 * kMaxBlock, -0.5f), outL(4 * kMaxBlock),
         outR(4 * kMaxBlock);
@@ -198,7 +81,11 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
     midi[1].status = 0xB0;
     midi[1].data1 = 123;
 
+#ifdef ZH_ALLOC_BUNDLE_EFFECT
+    Arvo::ParameterProperty* trim = fx->getParameterProperty(0);
+#else
     Arvo::ParameterProperty* trim = fx->getParameterProperty(CPassThroughFX::kTrim);
+#endif
     Arvo::ParameterProperty* gain = shell->getCommonParameter(CVerdan_ArvoPlugin::kInputGain);
     Arvo::ParameterProperty* bypass = shell->getCommonParameter(CVerdan_ArvoPlugin::kBypass);
     Arvo::ParameterProperty* limiter = shell->getCommonParameter(CVerdan_ArvoPlugin::kLimiterEnable);
@@ -246,5 +133,7 @@ TEST(AllocationCount, NoneWhileProcessingAfterSetUp)
         allocations = counting.stop();
     }
     EXPECT_EQ(allocations, 0) << "over " << blocks << " processed blocks";
+#ifndef ZH_ALLOC_BUNDLE_EFFECT
     EXPECT_GT(fx->processCalls.load(), 0);
+#endif
 }

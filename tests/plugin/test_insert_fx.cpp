@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -186,4 +187,71 @@ TEST(InsertFX, DefaultSettingsWithoutPresetFileTellEachListenerOnce)
     EXPECT_EQ(listener.calls, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(fx.getParameterProperty(i)->getCurrentValue(), gPassThroughParams[i].defaultValue);
+}
+
+namespace
+{
+// Records, for each call, the thread it ran on and whether a preset load was in progress.
+class WatchingFX : public BareFX, public Arvo::ParameterChangeListener
+{
+public:
+    WatchingFX()
+    {
+        for (int i = 0; i < properties_.getPropertyCount(); ++i)
+            properties_.getProperty(i)->AddListener(this, false);
+    }
+    void parameterChanged(Arvo::ParameterProperty*) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        duringPreset.push_back(isPresetLoading());
+    }
+    std::vector<std::thread::id> threads;
+    std::vector<bool> duringPreset;
+};
+} // namespace
+
+// A preset or state load on another thread while processing runs: the effect's listeners and the
+// reset run on the audio thread at its next block start, all of them together, and the listeners
+// still see the preset load they belong to.
+TEST(InsertFX, LoadsWhileProcessingReachTheAudioThreadAtTheNextBlock)
+{
+    WatchingFX fx;
+    fx.getParameterProperty(0)->setValue(0.3f);
+    char* stored = nullptr;
+    long size = 0;
+    fx.getDataChunk(&stored, size);
+    const std::vector<char> chunk(stored, stored + size);
+    fx.threads.clear();
+    fx.duringPreset.clear();
+    fx.resets = 0;
+
+    fx.setProcessing(true);
+    fx.takeOverChanges(); // this thread processes
+    std::thread(
+        [&]
+        {
+            fx.beginSetPreset();
+            EXPECT_TRUE(fx.setDataChunk(const_cast<char*>(chunk.data()), size));
+            fx.endSetPreset();
+        })
+        .join();
+    EXPECT_TRUE(fx.threads.empty());
+    EXPECT_EQ(fx.resets, 0);
+    fx.takeOverChanges();
+    ASSERT_FALSE(fx.threads.empty());
+    for (size_t i = 0; i < fx.threads.size(); ++i)
+    {
+        EXPECT_EQ(fx.threads[i], std::this_thread::get_id());
+        EXPECT_TRUE(fx.duringPreset[i]);
+    }
+    EXPECT_EQ(fx.resets, 1);
+    EXPECT_FALSE(fx.isPresetLoading());
+
+    // Once processing stops, a load applies at once on its own thread.
+    fx.setProcessing(false);
+    fx.threads.clear();
+    std::thread([&] { EXPECT_TRUE(fx.setDataChunk(const_cast<char*>(chunk.data()), size)); }).join();
+    ASSERT_FALSE(fx.threads.empty());
+    EXPECT_NE(fx.threads[0], std::this_thread::get_id());
+    EXPECT_EQ(fx.resets, 2);
 }

@@ -315,15 +315,23 @@ bool Pavo_AnimKnob::onWheel(const CPoint& where, float distance, long buttons)
     if (!getMouseEnabled() || !hitTest(where, buttons) || !getEnabled()) return false;
     float step = distance * wheelInc;
     if (buttons & kModShift) step *= 0.1f;
-    value = float(value) + step;
+    stepBy(step);
+    updateReadout();
+    return true;
+}
+
+bool Pavo_AnimKnob::stepBy(float step)
+{
+    const float before = float(value);
+    value = before + step;
     bounceValue();
     shownValue = float(value);
+    if (float(value) == before) return false;
     beginEdit();
     if (attachedProperty) attachedProperty->setValue_Normalized(this, float(value));
     performEdit();
     if (listener) listener->valueChanged(this);
     endEdit();
-    updateReadout();
     setDirty(true);
     return true;
 }
@@ -339,19 +347,7 @@ long Pavo_AnimKnob::onKeyDown(PavoKeyCode& key)
     else return kKeyNotHandled;
     step *= wheelInc;
     if (key.modifier & kKeyModShift) step *= 0.1f;
-    const float before = float(value);
-    value = before + step;
-    bounceValue();
-    if (float(value) != before)
-    {
-        shownValue = float(value);
-        beginEdit();
-        if (attachedProperty) attachedProperty->setValue_Normalized(this, float(value));
-        performEdit();
-        if (listener) listener->valueChanged(this);
-        endEdit();
-        setDirty(true);
-    }
+    stepBy(step);
     return kKeyHandled;
 }
 

@@ -90,6 +90,8 @@ private:
     void bind(Arvo::ParameterProperty* property);
     // Writes the current value to the attached property (plain step with steps on) and reports it.
     void publishValue();
+    // Wheel and arrow keys: moves the value by step, bounded, as one edit gesture when it changed.
+    bool stepBy(float step);
     float normalizedFromProperty(const Arvo::ParameterProperty* property) const;
 
     long frames = 0;

@@ -17,15 +17,22 @@ constexpr float kSettle = 0.0001f;
 constexpr int32_t kDrawModeAdditive = 4;
 constexpr int32_t kDrawModeNormal = 3;
 constexpr unsigned char kPeakAlpha = 128;
+} // namespace
 
-void storeMax(std::atomic<float>& slot, float v, bool lowest)
+void storeExtreme(std::atomic<float>& slot, float v, bool lowest)
 {
     float seen = slot.load(std::memory_order_relaxed);
     while ((lowest ? v < seen : v > seen) && !slot.compare_exchange_weak(seen, v, std::memory_order_relaxed))
     {
     }
 }
-} // namespace
+
+void CLEDVUMeter::smoothLevel(VU_INFO& c, float x)
+{
+    if (x > c.level) c.level = x;
+    else c.level = c.level + 1e-19f + (x - c.level) * kReleaseFactor;
+    if (std::fabs(x - c.level) < kSettle) c.level = x;
+}
 
 CLEDVUMeter::CLEDVUMeter(const CRect& r, int ch, int pitch, int mb, int mt, CBitmap* left, CBitmap* right)
     : CView(r), leftBitmap(left), rightBitmap(right ? right : left), channels(std::clamp(ch, 1, kMaxChannels)),
@@ -76,7 +83,7 @@ void CLEDVUMeter::setVUValue(const float* values, int count)
         // A fresh slot (-1) takes the first value as it is.
         float seen = published[i].load(std::memory_order_relaxed);
         if (seen < 0.0f && published[i].compare_exchange_strong(seen, values[i], std::memory_order_relaxed)) continue;
-        storeMax(published[i], values[i], reduction);
+        storeExtreme(published[i], values[i], reduction);
     }
     publishedCount.fetch_add(1, std::memory_order_release);
 }
@@ -110,10 +117,7 @@ void CLEDVUMeter::update(const float* values, int count, int64_t now)
     for (int i = 0; i < std::min(channels, count); ++i)
     {
         VU_INFO& c = info[i];
-        const float x = values[i];
-        if (x > c.level) c.level = x;
-        else c.level = c.level + 1e-19f + (x - c.level) * kReleaseFactor;
-        if (std::fabs(x - c.level) < kSettle) c.level = x;
+        smoothLevel(c, values[i]);
         c.value = std::clamp(20.0f * std::log10(std::max(c.level, 1e-30f)) + range, 0.0f, range + headroom);
         if (c.value >= c.peak)
         {
@@ -221,10 +225,7 @@ void CLimiterGainReductionVU::update(const float* values, int count, int64_t now
     for (int i = 0; i < std::min(channels, count); ++i)
     {
         VU_INFO& c = info[i];
-        const float x = values[i];
-        if (x > c.level) c.level = x;
-        else c.level = c.level + 1e-19f + (x - c.level) * kReleaseFactor;
-        if (std::fabs(x - c.level) < kSettle) c.level = x;
+        smoothLevel(c, values[i]);
         c.value = std::clamp(20.0f * std::log10(std::max(c.level, 1e-30f)), -range, headroom);
         if (c.value <= c.peak)
         {

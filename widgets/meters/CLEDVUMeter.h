@@ -67,6 +67,8 @@ protected:
     // One update of the Part's level rule: the fall of held peaks over the time since the last one.
     float fallSince(int64_t now) const;
     virtual void update(const float* values, int count, int64_t now);
+    // Instant attack, release by the release factor of the gap per update.
+    static void smoothLevel(VU_INFO& channel, float x);
     virtual void drawChannel(CDrawContext* context, VU_INFO& channel);
     void computeRows(VU_INFO& channel) const;
 
@@ -92,6 +94,10 @@ private:
 
     friend class CLimiterGainReductionVU;
 };
+
+// The loudest (lowest: the deepest reduction) value since the slot was last taken, lock-free, for
+// values that cross from the audio thread.
+void storeExtreme(std::atomic<float>& slot, float value, bool lowest = false);
 
 class CLimiterGainReductionVU : public CLEDVUMeter
 {

@@ -67,14 +67,6 @@ constexpr float kLevelRangeDb = 48.0f;
 constexpr float kReductionRangeDb = 24.0f;
 constexpr double kBottomBar = 42;
 
-// The loudest value since the idle last took it.
-void storeMax(std::atomic<float>& slot, float v)
-{
-    float seen = slot.load(std::memory_order_relaxed);
-    while (v > seen && !slot.compare_exchange_weak(seen, v, std::memory_order_relaxed))
-    {
-    }
-}
 } // namespace
 
 CFXEditorWrapper::CFXEditorWrapper(CVerdan_ArvoPlugin* plugin)
@@ -278,8 +270,8 @@ void CFXEditorWrapper::notifyProcessedSamples(int64_t frames, float sampleRate)
         verdan->getOutputVUValues(out);
         for (int i = 0; i < 2; ++i)
         {
-            storeMax(inputPeaks[i], in[i]);
-            storeMax(outputPeaks[i], out[i]);
+            Pavo::storeExtreme(inputPeaks[i], in[i]);
+            Pavo::storeExtreme(outputPeaks[i], out[i]);
         }
         levelFeeds.fetch_add(1, std::memory_order_release);
     }
