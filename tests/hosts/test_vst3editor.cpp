@@ -173,6 +173,25 @@ TEST_F(EditorHostFixture, DraggingAKnobReachesTheInstanceAndTheComponentHandler)
     EXPECT_NE(std::find(first, calls.end(), "end " + id), calls.end());
     ASSERT_TRUE(host->writePNG(e.window, "screenshots/vst3-Testpass-dragged.png"));
 
+    // Audio moves the meters: the lowest LED of the input meter lights.
+    unsigned width = 0, height = 0;
+    const auto ledOf = [&] {
+        const std::vector<uint8_t> px = host->grab(e.window, width, height);
+        const size_t at = (size_t(215) * width + 43) * 4;
+        return px.size() > at + 2 ? int(px[at]) + px[at + 1] + px[at + 2] : -1;
+    };
+    const int silent = ledOf();
+    std::vector<float> l(512, 0.5f), r(512, -0.5f), ol(512), orr(512);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    for (int i = 0; i < 20; ++i)
+    {
+        e.plugin.processStereo(in, out, 512);
+        loop.run(12);
+    }
+    EXPECT_GT(ledOf(), silent + 60);
+    ASSERT_TRUE(host->writePNG(e.window, "screenshots/vst3-Testpass-metering.png"));
+
     // Closed and opened again in a new window.
     e.close(*host);
     ASSERT_TRUE(e.open(*host, frame));

@@ -76,9 +76,15 @@ void CFXPlainEditor::drawRect(CDrawContext* context, const CRect& updateRect)
     context->setFont(kNormalFont, kLabelFontSize, kLabelFace);
     context->setFontColor(kLabelColor);
     for (const Cell& c : cells)
+    {
+        // Only labels the update touches: the meters beside them redraw every 25 ms.
+        if (c.label.right <= updateRect.left || c.label.left >= updateRect.right || c.label.bottom <= updateRect.top ||
+            c.label.top >= updateRect.bottom)
+            continue;
         context->drawString(c.property->getParamShortName()[0] ? c.property->getParamShortName()
                                                                : c.property->getParamLongName(),
                             c.label, true, kCenterText);
+    }
     CFXGenericEditor::drawRect(context, updateRect);
 }
 

@@ -299,7 +299,11 @@ void CFXEditorWrapper::feedMeters()
         const float gain = limiterGain.load(std::memory_order_relaxed);
         if (limiterControls)
         {
-            if (grMeter) grMeter->setVUValue(&gain, 1);
+            if (grMeter)
+            {
+                grMeter->setVUValue(&gain, 1);
+                grMeter->setDirty(true);
+            }
             if (sysPage && sysPage->isVisible()) sysPage->setLimiterGR(gain);
         }
     }
@@ -315,6 +319,9 @@ void CFXEditorWrapper::feedMeters()
         }
         inputMeter->setVUValue(in, 2);
         outputMeter->setVUValue(out, 2);
+        // Their areas join the frame's dirty list here, on the window's thread.
+        inputMeter->setDirty(true);
+        outputMeter->setDirty(true);
     }
 }
 
