@@ -12,6 +12,9 @@
 #include "widgets/editor/CFXPlainEditor.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
 #include "widgets/meters/CLEDVUMeter.h"
+#include "widgets/meters/Pavo_SimpleLED_VU2.h"
+#include "widgets/sliders/CDualSlider.h"
+#include "widgets/sliders/Pavo_HorizontalSlider.h"
 #include "widgets/syspage/CSysPage.h"
 
 #include <gtest/gtest.h>
@@ -276,4 +279,177 @@ TEST(PlainEditor, EveryNonTextParameterGetsAKnobInsideTheArea)
     }
     EXPECT_EQ(knobs, fx.getParameterCount());
     plain->forget();
+}
+
+namespace
+{
+// The delay editor's geometry: a 297-pixel strip of 4-pixel segments with 3-pixel margins (72
+// segments) and 288 pixels of handle travel; a handle 14 pixels wide.
+struct DualSliderFixture : ControlFixture
+{
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        handleBitmap = new Pavo::CBitmap();
+        handleBitmap->setSize(14, 20);
+        lower = prop(0, 1, 0.2f, 0.2f);
+        upper = prop(0, 1, 0.8f, 0.8f);
+        slider = add(new Pavo::CDualSlider(CRect(0, 0, 311, 39), CRect(5, 0, 302, 18), CRect(12, 4, 300, 39), 4, 3, 3,
+                                           lower, upper, nullptr, handleBitmap));
+        drawOnce();
+    }
+    void TearDown() override
+    {
+        ControlFixture::TearDown();
+        handleBitmap->forget();
+    }
+    void drawOnce()
+    {
+        Pavo::CDrawContext* context = editor.getFrame()->createDrawContext();
+        slider->draw(context);
+        context->forget();
+    }
+    double centre(const CRect& r) const { return (r.left + r.right) / 2; }
+    Pavo::CBitmap* handleBitmap = nullptr;
+    Arvo::ParameterProperty* lower = nullptr;
+    Arvo::ParameterProperty* upper = nullptr;
+    Pavo::CDualSlider* slider = nullptr;
+};
+} // namespace
+
+TEST_F(DualSliderFixture, AClickOnAHandleIsAGestureWithoutAChange)
+{
+    EXPECT_EQ(slider->getSegmentCount(), 72);
+    const CRect h = slider->getLowerHandle();
+    EXPECT_NEAR(h.left, 0.2 * 288 - 7 + 12, 1e-4);
+    EXPECT_EQ(slider->onMouseDown(CPoint(centre(h), 10), Pavo::kMouseLeft), Pavo::kMouseHandled);
+    slider->onMouseUp(CPoint(centre(h), 10), Pavo::kMouseLeft);
+    EXPECT_FLOAT_EQ(lower->getCurrentValue(), 0.2f);
+    ASSERT_GE(editor.gestures.size(), 2u);
+    EXPECT_EQ(editor.gestures.front(), "begin");
+    EXPECT_EQ(editor.gestures.back(), "end");
+    // A click beside both handles is left to the views below.
+    EXPECT_EQ(slider->onMouseDown(CPoint(150, 10), Pavo::kMouseLeft), Pavo::kMouseNotHandled);
+}
+
+TEST_F(DualSliderFixture, HandlesStopFifteenPixelsApart)
+{
+    const CRect up = slider->getUpperHandle();
+    slider->onMouseDown(CPoint(centre(up), 10), Pavo::kMouseLeft);
+    slider->onMouseMoved(CPoint(0, 10), Pavo::kMouseLeft);
+    slider->onMouseUp(CPoint(0, 10), Pavo::kMouseLeft);
+    drawOnce();
+    EXPECT_NEAR(slider->getUpperHandle().left, slider->getLowerHandle().left + 15, 0.01);
+    EXPECT_GT(upper->getCurrentValue(), lower->getCurrentValue());
+}
+
+TEST_F(DualSliderFixture, SegmentsAndTheGlideOfOutsideChanges)
+{
+    int index = 0, fill = 0;
+    slider->segmentOf(0.5f, index, fill);
+    EXPECT_EQ(index, 36);
+    EXPECT_EQ(fill, 0);
+    slider->segmentOf(0.507f, index, fill);
+    EXPECT_EQ(index, 36);
+    EXPECT_EQ(fill, 128);
+    lower->setValue_Normalized(0.0f);
+    EXPECT_TRUE(slider->isDirty());
+    drawOnce();
+    EXPECT_NEAR(slider->getShownLower(), 0.1f, 1e-5);
+    for (int i = 0; i < 12; ++i) drawOnce();
+    EXPECT_FLOAT_EQ(slider->getShownLower(), 0.0f);
+}
+
+namespace
+{
+// A slider 200 wide with a 10-pixel handle: handle start 10, travel 100.
+struct SliderFixture : ControlFixture
+{
+    Pavo::Pavo_HorizontalSlider::CInfo info(Arvo::ParameterProperty* p)
+    {
+        handleBitmap = new Pavo::CBitmap();
+        handleBitmap->setSize(10, 20);
+        Pavo::Pavo_HorizontalSlider::CInfo i;
+        i.rect = CRect(0, 0, 200, 20);
+        i.handle = handleBitmap;
+        i.handleStart = 10;
+        i.handleEnd = 110;
+        i.property = p;
+        return i;
+    }
+    void TearDown() override
+    {
+        ControlFixture::TearDown();
+        if (handleBitmap) handleBitmap->forget();
+    }
+    Pavo::CBitmap* handleBitmap = nullptr;
+};
+} // namespace
+
+TEST_F(SliderFixture, HandleGeometryClicksAndTheWheel)
+{
+    Arvo::ParameterProperty* p = prop(0, 1, 0.5f, 0.5f);
+    auto* slider = add(info(p).createObject());
+    EXPECT_DOUBLE_EQ(slider->getHandleRect().left, 60);
+    // A click on the handle keeps the value; one 20 px right of it centres the handle under the mouse.
+    slider->onMouseDown(CPoint(62, 5), Pavo::kMouseLeft);
+    slider->onMouseUp(CPoint(62, 5), Pavo::kMouseLeft);
+    EXPECT_FLOAT_EQ(p->getCurrentValue(), 0.5f);
+    slider->onMouseDown(CPoint(85, 5), Pavo::kMouseLeft);
+    slider->onMouseUp(CPoint(85, 5), Pavo::kMouseLeft);
+    EXPECT_NEAR(p->getCurrentValue(), (85 - 5 - 10) / 100.0, 1e-5);
+    // Only a plain left click counts.
+    EXPECT_EQ(slider->onMouseDown(CPoint(30, 5), Pavo::kMouseLeft | Pavo::kModShift), Pavo::kMouseNotHandled);
+    // The wheel runs the other way to the knobs'.
+    const float before = slider->getValue();
+    EXPECT_TRUE(slider->onWheel(CPoint(30, 5), 1.0f, 0));
+    EXPECT_NEAR(slider->getValue(), before - 0.1f, 1e-5);
+    EXPECT_TRUE(slider->onWheel(CPoint(30, 5), 1.0f, Pavo::kModShift));
+    EXPECT_NEAR(slider->getValue(), before - 0.11f, 1e-5);
+}
+
+TEST_F(SliderFixture, ThresholdSliderSpeaksDecibels)
+{
+    Arvo::ParameterProperty* p = prop(0, 1, 1.0f, 1.0f);
+    auto* threshold = add(new Pavo::CMySlider(info(p)));
+    threshold->onMouseDown(CPoint(threshold->getHandleRect().left + 5, 5), Pavo::kMouseLeft);
+    threshold->onMouseMoved(CPoint(-50, 5), Pavo::kMouseLeft);
+    EXPECT_NEAR(p->getCurrentValue(), std::pow(10.0f, -2.4f), 1e-6);
+    threshold->onMouseMoved(CPoint(500, 5), Pavo::kMouseLeft);
+    EXPECT_NEAR(p->getCurrentValue(), 1.0f, 1e-6);
+    threshold->onMouseUp(CPoint(500, 5), Pavo::kMouseLeft);
+    p->setValue(0.5f);
+    EXPECT_NEAR(threshold->getValue(), 0.875f, 1e-3);
+}
+
+TEST(DynamicsLEDs, ClipLampAndReductionBar)
+{
+    PlatformUI::HeadlessClock clock;
+    Pavo::Pavo_ClipLED lamp(CRect(0, 0, 12, 12), nullptr);
+    lamp.setValueLR(1.5f, 0.0f);
+    EXPECT_EQ(lamp.getAlpha(), 255);
+    const int fades[] = {229, 206, 185};
+    for (int expected : fades)
+    {
+        lamp.setValueLR(0.5f, 0.5f);
+        EXPECT_EQ(lamp.getAlpha(), expected);
+    }
+    lamp.setValueLR(0.0f, 2.0f);
+    EXPECT_EQ(lamp.getAlpha(), 255);
+
+    Pavo::Pavo_SimpleLED_VU2 gr(CRect(0, 0, 135, 14), 1, Pavo::Pavo_SimpleLED_VU2::kHorizontalReduction, 4, 7, 5,
+                                nullptr);
+    const float half = 0.5f, none = 1.0f, deeper = 0.25f;
+    gr.setVUValue(&half, 1);
+    EXPECT_NEAR(gr.channel(0).value, 6.0206f, 1e-3);
+    gr.setVUValue(&deeper, 1);
+    EXPECT_NEAR(gr.channel(0).value, 12.0412f, 1e-3);
+    gr.setVUValue(&none, 1);
+    EXPECT_NEAR(gr.channel(0).level, 0.25f + 0.75f * 0.3f, 1e-5);
+    Pavo::Pavo_SimpleLED_VU2 level(CRect(0, 0, 183, 22), 2, Pavo::Pavo_SimpleLED_VU2::kHorizontalLevel, 4, 6, 6,
+                                   nullptr);
+    const float loud[2] = {1.0f, 3.0f};
+    level.setVUValue(loud, 2);
+    EXPECT_FLOAT_EQ(level.channel(0).value, 90.0f);
+    EXPECT_FLOAT_EQ(level.channel(1).value, 90.0f);
 }
