@@ -22,8 +22,10 @@
 # only the adapters' entry points, so several bundles in one host process share no global. An adapter
 # takes part by appending its OBJECT library to the global property ZH_BUNDLE_ENTRY_OBJECTS and its
 # exported names (globs allowed) to ZH_BUNDLE_EXPORTS before bundles/ is configured. The one object serves
-# every format at once: VST 3 (GetPluginFactory and the module hooks) and VST 2.4 (VSTPluginMain, and
-# main for older hosts).
+# every format at once: VST 3 (GetPluginFactory and the module hooks), VST 2.4 (VSTPluginMain, and
+# main for older hosts) and the Audio Unit. An entry point named after the bundle (the Audio Unit's) is a
+# source in ZH_BUNDLE_NAMED_ENTRY_SOURCES, with its libraries in ZH_BUNDLE_NAMED_ENTRY_LIBS, compiled
+# into each bundle with ZH_BUNDLE_UPPER_NAME set to the bundle's name in capitals.
 #
 # `cmake --install` copies each .vst3 folder to ~/.vst3/ and links its object into ~/.vst/, where Linux
 # VST 2.4 hosts look (install rule).
@@ -122,6 +124,15 @@ function(_zh_add_bundle_now)
   list(APPEND archives ${target}_store)
   add_library(${target} MODULE)
   target_link_libraries(${target} PRIVATE ${entries} ${objects})
+  # Entry points named after the bundle: sources compiled into each bundle with its name in capitals.
+  get_property(named_sources GLOBAL PROPERTY ZH_BUNDLE_NAMED_ENTRY_SOURCES)
+  get_property(named_libs GLOBAL PROPERTY ZH_BUNDLE_NAMED_ENTRY_LIBS)
+  if(named_sources)
+    string(TOUPPER "${B_NAME}" upper_name)
+    target_sources(${target} PRIVATE ${named_sources})
+    target_compile_definitions(${target} PRIVATE ZH_BUNDLE_UPPER_NAME=${upper_name})
+    target_link_libraries(${target} PRIVATE ${named_libs})
+  endif()
   # The hooks are wanted although only the core refers to them; the effect archives are linked whole
   # so that objects nothing names (resources, registrations) still come along.
   target_link_options(${target} PRIVATE

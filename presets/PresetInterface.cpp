@@ -4,9 +4,9 @@
 #include "core/files/FileIO.h"
 #include "core/files/FileIterator.h"
 #include "core/files/Paths.h"
+#include "gui/file/CPavoraFileType.h"
+#include "gui/text/CTextEdit.h"
 #include "presets/PresetNames.h"
-#include "presets/pending/NameField.h"
-#include "presets/pending/PavoraFileType.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,7 +87,7 @@ const char* CPresetInterface::getPresetName(int index) const
 
 const char* CPresetInterface::getNameEditPresetName() const
 {
-    const char* text = PresetPending::nameFieldText(nameField_);
+    const char* text = nameField_ ? nameField_->getText() : nullptr;
     return text ? text : fallbackPresetName();
 }
 

@@ -7,10 +7,10 @@
 #include "core/plugin/InsertFX.h"
 #include "core/text/Format.h"
 #include "graphics/resources/ResourceBlobs.h"
+#include "gui/file/CPavoraFileType.h"
 #include "graphics/resources/Resources.h"
 #include "presets/ContentLocation.h"
 #include "presets/PresetNames.h"
-#include "presets/pending/PavoraFileType.h"
 
 #include <cstring>
 #include <strings.h>

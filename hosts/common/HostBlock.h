@@ -25,9 +25,10 @@ enum class ParameterSync
 // What a format does with a host block longer than the block size the instance was given.
 enum class OversizeBlock
 {
-    Refuse,         // VST 3: the declared maximum is a promise of the host
+    Refuse,         // VST 3: the declared maximum is a promise of the host; Audio Unit: a slice beyond the
+                    // announced maximum frames is refused with the format's too-many-frames code
     CutToBlockSize, // VST 2.4: processed in pieces of the set size, nothing reallocated while audio runs
-    RaiseBlockSize  // Audio Unit: suspend, set the larger size, resume
+    RaiseBlockSize  // suspend, set the larger size, resume: reallocates on the audio thread, used by none
 };
 
 struct BlockPlan

@@ -57,19 +57,7 @@ struct Loaded
 
 TEST(Vst3Bundle, ExportsOnlyTheEntryPoints)
 {
-    const std::string command = "nm -D --defined-only " + bundleBinary(kBundle) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> symbols;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe))
-    {
-        char address[64], type[8], name[400];
-        if (std::sscanf(line, "%63s %7s %399s", address, type, name) == 3 &&
-            std::strchr("TtWwDdBbRr", type[0]))
-            symbols.insert(name);
-    }
-    pclose(pipe);
+    const std::set<std::string> symbols = exportedSymbols(bundleBinary(kBundle));
     const std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "bundleEntry",
                                             "bundleExit"};
     for (const auto& s : expected)

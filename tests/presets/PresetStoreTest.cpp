@@ -4,7 +4,8 @@
 #include "core/params/ParameterUnitType.h"
 #include "presets/ContentLocation.h"
 #include "presets/SingleFXPresetInterface.h"
-#include "presets/pending/PavoraFileType.h"
+#include "gui/file/CPavoraFileType.h"
+#include "gui/text/CTextEdit.h"
 #include "tests/os/TempHome.h"
 #include "tests/presets/PresetTestSupport.h"
 
@@ -92,6 +93,17 @@ TEST_F(PresetStoreTest, FolderIsTheEffectsContentRoot)
     EXPECT_EQ(store->getInterfaceFlags(), 26);
     NamedFX refusing("Equalizer", false);
     EXPECT_EQ(Pavo::CSingleFXPresetInterface(&refusing, nullptr).getInterfaceFlags(), 24);
+    EXPECT_STREQ(store->getNameEditPresetName(), "NewPreset");
+}
+
+TEST_F(PresetStoreTest, NameFieldGivesTheNewPresetsName)
+{
+    auto* field = new Pavo::CTextEdit(Pavo::CRect(0, 0, 100, 20));
+    field->setText("Warm Room");
+    store->setNameEditField(field);
+    EXPECT_STREQ(store->getNameEditPresetName(), "Warm Room");
+    store->setNameEditField(nullptr);
+    field->forget();
     EXPECT_STREQ(store->getNameEditPresetName(), "NewPreset");
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/bitmap/IOSBitmap.h"
 #include "gui/editor/TimerService.h"
 #include "gui/frame/CFrame.h"
+#include "platform/ui/headless/HeadlessFileChooser.h"
 
 namespace PlatformUI
 {
@@ -33,10 +34,12 @@ HeadlessWindow::HeadlessWindow(uint32_t width, uint32_t height) : frames(width, 
 HeadlessWindow::~HeadlessWindow()
 {
     if (platform) platform->detachFrame();
+    if (openField) openField->detach();
 }
 
 void HeadlessWindow::install()
 {
+    Pavo::setFileChooser(&HeadlessFileChooser::instance());
     Pavo::IFrame::setPlatformFactory(makeHeadlessFrame);
 }
 
@@ -98,6 +101,28 @@ HeadlessFrame::HeadlessFrame(Pavo::CFrame* f, const CRect& size, HeadlessWindow*
 HeadlessFrame::~HeadlessFrame()
 {
     if (window && window->platform == this) window->platform = nullptr;
+}
+
+Pavo::IPlatformOptionMenu* HeadlessFrame::createOptionMenu(Pavo::CFrame* f)
+{
+    return new HeadlessOptionMenu(f, window ? &window->menus() : nullptr);
+}
+
+Pavo::IPlatformTextEdit* HeadlessFrame::createPlatformTextEdit(Pavo::CFrame*, Pavo::IPlatformTextEditCallback* callback,
+                                                               Pavo::CView*)
+{
+    return callback ? new HeadlessTextField(window, callback) : nullptr;
+}
+
+void HeadlessWindow::fieldOpened(HeadlessTextField* field, const TextFieldRecord& record)
+{
+    openField = field;
+    fieldRecords.push_back(record);
+}
+
+void HeadlessWindow::fieldClosed(HeadlessTextField* field)
+{
+    if (openField == field) openField = nullptr;
 }
 
 bool HeadlessFrame::setSize(const CRect& r)

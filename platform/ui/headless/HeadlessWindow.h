@@ -7,6 +7,8 @@
 #include "gui/runloop/RunLoop.h"
 #include "platform/ui/HeadlessSink.h"
 #include "platform/ui/common/PlatformFrame.h"
+#include "platform/ui/headless/HeadlessMenus.h"
+#include "platform/ui/headless/HeadlessTextField.h"
 
 #include <vector>
 
@@ -39,6 +41,13 @@ public:
     void destroy() { lost = true; }
 
     HeadlessFrame* getPlatformFrame() const { return platform; }
+    // Pop-up menus of the frame: recorded and answered from the test's script.
+    HeadlessMenus& menus() { return menuScript; }
+    // The open text field (null when none) and every field opened so far.
+    HeadlessTextField* textField() const { return openField; }
+    const std::vector<TextFieldRecord>& fieldsOpened() const { return fieldRecords; }
+    void fieldOpened(HeadlessTextField* field, const TextFieldRecord& record);
+    void fieldClosed(HeadlessTextField* field);
     HeadlessSink& sink() { return frames; }
     const std::vector<Pavo::CRect>& shownAreas() const { return shown; }
     const std::vector<Pavo::CCursorType>& cursors() const { return cursorHistory; }
@@ -52,6 +61,9 @@ private:
     friend class HeadlessFrame;
 
     HeadlessSink frames;
+    HeadlessMenus menuScript;
+    HeadlessTextField* openField = nullptr;
+    std::vector<TextFieldRecord> fieldRecords;
     HeadlessFrame* platform = nullptr;
     std::vector<Pavo::CRect> shown;
     std::vector<Pavo::CCursorType> cursorHistory;
@@ -71,6 +83,9 @@ public:
     bool setMouseCursor(Pavo::CCursorType type) override;
     void* getSystemWindow() const override { return window; }
     bool isWindowLost() const override { return !window || window->lost; }
+    Pavo::IPlatformOptionMenu* createOptionMenu(Pavo::CFrame* frame) override;
+    Pavo::IPlatformTextEdit* createPlatformTextEdit(Pavo::CFrame* frame, Pavo::IPlatformTextEditCallback* callback,
+                                                    Pavo::CView* view) override;
 
 protected:
     void present(const Pavo::CRect* areas, int count) override;

@@ -4,8 +4,11 @@
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/editor/TimerService.h"
 #include "gui/frame/CFrame.h"
+#include "platform/ui/common/DesktopFileChooser.h"
 #include "platform/ui/x11/X11ErrorTrap.h"
 #include "platform/ui/x11/X11Keys.h"
+#include "platform/ui/x11/X11OptionMenu.h"
+#include "platform/ui/x11/X11TextField.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -13,6 +16,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -82,6 +86,11 @@ unsigned int cursorShape(Pavo::CCursorType type)
 void X11Frame::install()
 {
     Pavo::IFrame::setPlatformFactory(makeX11Frame);
+    // The desktop's chooser, with the editor's window pumped while it is open.
+    static DesktopFileChooser chooser([](Pavo::CFrame* frame) {
+        if (auto* view = frame ? dynamic_cast<X11Frame*>(frame->getOSFrame()) : nullptr) view->pump();
+    });
+    Pavo::setFileChooser(&chooser);
 }
 
 void X11Frame::allowSharedMemory(bool allowed)
@@ -161,6 +170,8 @@ X11Frame::X11Frame(Pavo::CFrame* f, const CRect& size, unsigned long parentWindo
 
 X11Frame::~X11Frame()
 {
+    // Menus and fields over the window close (and drop their grabs) before it goes.
+    closeClients();
     // Nothing may call into this window once it is gone.
     if (loop) loop->unregisterFd(this);
     loop = nullptr;
@@ -191,6 +202,7 @@ void X11Frame::connectionLost(Display*, void* self)
 void X11Frame::markLost()
 {
     lost = true;
+    closeClients();
     if (loop) loop->unregisterFd(this);
     loop = nullptr;
 }
@@ -372,7 +384,7 @@ void X11Frame::pump()
         {
             XEvent event;
             XNextEvent(display, &event);
-            handle(event);
+            if (!offerToClients(event)) handle(event);
         }
         showDamage();
     }
@@ -454,6 +466,48 @@ void X11Frame::handleKey(XKeyEvent& event, bool press)
     forward.xkey.subwindow = None;
     XSendEvent(display, parent, True, press ? KeyPressMask : KeyReleaseMask, &forward);
     XFlush(display);
+}
+
+// Menus and text fields -----------------------------------------------------------------------------------
+
+Pavo::IPlatformOptionMenu* X11Frame::createOptionMenu(Pavo::CFrame* f)
+{
+    if (!display || !window || lost) return nullptr;
+    return new X11OptionMenu(f, this);
+}
+
+Pavo::IPlatformTextEdit* X11Frame::createPlatformTextEdit(Pavo::CFrame*, Pavo::IPlatformTextEditCallback* callback,
+                                                          Pavo::CView*)
+{
+    if (!display || !window || lost || !callback) return nullptr;
+    return new X11TextField(this, callback);
+}
+
+void X11Frame::addEventClient(IX11EventClient* client)
+{
+    if (client && std::find(clients.begin(), clients.end(), client) == clients.end()) clients.push_back(client);
+}
+
+void X11Frame::removeEventClient(IX11EventClient* client)
+{
+    clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
+}
+
+bool X11Frame::offerToClients(XEvent& event)
+{
+    // A client may remove itself while it handles the event.
+    const std::vector<IX11EventClient*> current = clients;
+    for (IX11EventClient* client : current)
+        if (std::find(clients.begin(), clients.end(), client) != clients.end() && client->handleX11Event(event))
+            return true;
+    return false;
+}
+
+void X11Frame::closeClients()
+{
+    std::vector<IX11EventClient*> closing;
+    closing.swap(clients);
+    for (IX11EventClient* client : closing) client->frameClosing();
 }
 
 } // namespace PlatformUI

@@ -7,9 +7,12 @@
 
 #include "gui/runloop/RunLoop.h"
 #include "platform/ui/common/PlatformFrame.h"
+#include "platform/ui/x11/X11EventClient.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+
+#include <vector>
 
 namespace PlatformUI
 {
@@ -33,6 +36,16 @@ public:
     bool setMouseCursor(Pavo::CCursorType type) override;
     void* getSystemWindow() const override;
     bool isWindowLost() const override { return lost; }
+    Pavo::IPlatformOptionMenu* createOptionMenu(Pavo::CFrame* frame) override;
+    Pavo::IPlatformTextEdit* createPlatformTextEdit(Pavo::CFrame* frame, Pavo::IPlatformTextEditCallback* callback,
+                                                    Pavo::CView* view) override;
+
+    // Menus and text fields over this window: offered every event first, closed before it goes.
+    void addEventClient(IX11EventClient* client);
+    void removeEventClient(IX11EventClient* client);
+    Visual* getVisual() const { return visual; }
+    bool isConnectionDead() const { return connectionDead; }
+    Colormap getColormap() const { return colormap; }
 
     // Handles every event waiting on the connection; the run loop calls it when the descriptor is
     // readable. Shows exposed areas before it returns.
@@ -53,6 +66,8 @@ private:
     bool prepareImage(uint32_t width, uint32_t height);
     void releaseImage();
     void markLost();
+    bool offerToClients(XEvent& event);
+    void closeClients();
     static void connectionLost(Display* display, void* self);
 
     Display* display = nullptr;
@@ -72,6 +87,7 @@ private:
     Pavo::CRect rect;
     bool lost = false;
     bool connectionDead = false;
+    std::vector<IX11EventClient*> clients;
 };
 
 } // namespace PlatformUI
