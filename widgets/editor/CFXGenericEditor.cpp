@@ -6,7 +6,8 @@
 #include "graphics/png/CBitmap.h"
 #include "graphics/resources/ResourceBlobs.h"
 #include "graphics/resources/Resources.h"
-#include "widgets/display/Pavo_ParamDisplay.h"
+#include "gui/text/Pavo_BeatTimeEdit.h"
+#include "gui/text/Pavo_TextEdit.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr float kBigSnapSize = 0.1f;
 constexpr float kSnapPoint = 0.5f;
 constexpr float kZoom = 10.0f;
 constexpr float kBigHitRadius = 60.0f;
+constexpr int32_t kValueBoxMaxChars = 200;
 } // namespace
 
 CFXGenericEditor::CFXGenericEditor(CInsertFX* fx)
@@ -134,20 +136,9 @@ void fillKnobInfo(Pavo_AnimKnob::CInfo& info, int x, int y, Arvo::ParameterPrope
     }
 }
 
-// The value box under a knob. Typing into it arrives with the text fields; until then it shows the
-// value and unit as the knob moves.
-Pavo_ParamDisplay* makeValueBox(int x, int y, Arvo::ParameterProperty* property, bool opaque)
+CRect valueBoxAt(int x, int y)
 {
-    auto* box = new Pavo_ParamDisplay(
-        CRect(x, y, x + CFXGenericEditor::kValueBoxWidth, y + CFXGenericEditor::kValueBoxHeight));
-    box->setFont(kNormalFont, kValueFontSize);
-    box->setFontColor(kDisplayTextColor);
-    box->setRenderDigits(true);
-    box->setTransparency(!opaque);
-    box->setTextTransparency(!opaque);
-    if (opaque) box->setBackColor(kBlackCColor);
-    box->setAttachedProperty(property);
-    return box;
+    return CRect(x, y, x + CFXGenericEditor::kValueBoxWidth, y + CFXGenericEditor::kValueBoxHeight);
 }
 } // namespace
 
@@ -161,10 +152,24 @@ void CFXGenericEditor::createBIGDial(int x, int y, int lx, int ly, Arvo::Paramet
     info.snapPoint = kSnapPoint;
     info.hitRadius = kBigHitRadius;
     addView(info.createObject());
-    addView(makeValueBox(lx, ly, property, true));
+    Pavo_TextEdit::CInfo box;
+    box.rect = valueBoxAt(lx, ly);
+    box.valueProperty = property;
+    box.fontColor = kDisplayTextColor;
+    box.backColor = kBlackCColor;
+    box.font = kNormalFont;
+    box.fontSize = kValueFontSize;
+    box.horiAlign = kCenterText;
+    box.maxChars = kValueBoxMaxChars;
+    box.editFontSize = kValueFontSize;
+    box.draggable = false;
+    CView* edit = box.createObject();
+    edit->setTransparency(false);
+    addView(edit);
 }
 
-void CFXGenericEditor::createDial(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap, bool)
+void CFXGenericEditor::createDial(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap,
+                                  bool beatTime)
 {
     if (!property) return;
     Pavo_AnimKnob::CInfo info;
@@ -174,7 +179,14 @@ void CFXGenericEditor::createDial(int x, int y, int lx, int ly, Arvo::ParameterP
     info.snapPoint = kSnapPoint;
     info.hitRadius = 0;
     addView(info.createObject());
-    addView(makeValueBox(lx, ly, property, false));
+    Pavo_TextEdit* box = beatTime ? new Pavo_BeatTimeEdit(valueBoxAt(lx, ly), nullptr, 0, "", property)
+                                  : new Pavo_TextEdit(valueBoxAt(lx, ly), 0, "", nullptr, 0, property);
+    box->setFont(kNormalFont, kValueFontSize);
+    box->setFontColor(kDisplayTextColor);
+    box->setRenderDigits(true);
+    box->setTransparency(true);
+    box->setTextTransparency(true);
+    addView(box);
 }
 
 } // namespace Pavo

@@ -8,13 +8,15 @@
 #include "graphics/fonts/CFontDesc.h"
 #include "graphics/png/CBitmap.h"
 #include "gui/frame/CFrame.h"
+#include "gui/text/CTextLabel.h"
+#include "gui/text/Pavo_TextEdit.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 #include "widgets/display/Pavo_ParamDisplay.h"
 #include "widgets/editor/CFXGenericEditor.h"
 #include "widgets/editor/CFXPlainEditor.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
 #include "widgets/meters/CLEDVUMeter.h"
-#include "widgets/shell/CReadoutLabel.h"
+#include "widgets/shell/CReadoutFrame.h"
 #include "widgets/syspage/CSysPage.h"
 
 #include <algorithm>
@@ -66,6 +68,8 @@ constexpr long kBoldFace = 1;
 constexpr float kLevelRangeDb = 48.0f;
 constexpr float kReductionRangeDb = 24.0f;
 constexpr double kBottomBar = 42;
+constexpr int kPresetFontSize = 11;
+constexpr int kPresetNameMaxChars = 200;
 
 } // namespace
 
@@ -96,7 +100,7 @@ CFXEditorWrapper::CFXEditorWrapper(CVerdan_ArvoPlugin* plugin)
         effectRect = effectView->getViewSize();
     }
     const double h = effectRect.getHeight() - effectRect.top;
-    readoutLabel = new Pavo::CReadoutLabel(CRect(179, h - 32, 179 + 299, h - 32 + 21));
+    readoutLabel = new Pavo::CTextLabel(CRect(179, h - 32, 179 + 299, h - 32 + 21), "", nullptr, 0);
     readoutLabel->setFont(Pavo::kNormalFont, kReadoutFontSize);
     readoutLabel->setTextTransparency(true);
     readoutLabel->setTransparency(true);
@@ -219,7 +223,25 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
     gearButton = new Pavo::Pavo_ActionButton(CRect(659, H - kBottomBar, 659 + 41, H), this, kTagSystemPage, gGearWheel,
                                              gGearWheel ? int(gGearWheel->getHeight() / 2) : 0, true, 1.0f);
     frame->addView(gearButton);
-    // The preset name box and the preset browser take (63, 13, 235 x 21) once they exist.
+    if (effectView)
+    {
+        Pavo::Pavo_TextEdit::CInfo name;
+        name.rect = CRect(63, 13, 258, 34);
+        name.valueProperty = effectView->getPresetNameProperty();
+        name.typingAllowed = true;
+        name.fontColor = kDisplayTextColor;
+        name.backColor = Pavo::CColor(0, 0, 0, 255);
+        name.font = Pavo::kNormalFont;
+        name.fontSize = kPresetFontSize;
+        name.horiAlign = Pavo::kCenterText;
+        name.maxChars = kPresetNameMaxChars;
+        name.editFontSize = kPresetFontSize;
+        name.draggable = false;
+        presetNameBox = static_cast<Pavo::Pavo_TextEdit*>(name.createObject());
+        presetNameBox->setTxtFace(kBoldFace);
+        frame->addView(presetNameBox);
+    }
+    // The preset browser's arrows and menu take the rest of (63, 13, 235 x 21) once it exists.
     pageShown.store(false, std::memory_order_relaxed);
 }
 
@@ -240,7 +262,7 @@ void CFXEditorWrapper::close()
                             reinterpret_cast<Pavo::CView**>(&outputKnob), reinterpret_cast<Pavo::CView**>(&inputDisplay),
                             reinterpret_cast<Pavo::CView**>(&outputDisplay), reinterpret_cast<Pavo::CView**>(&gearButton),
                             reinterpret_cast<Pavo::CView**>(&inputMeter), reinterpret_cast<Pavo::CView**>(&outputMeter),
-                            reinterpret_cast<Pavo::CView**>(&grMeter)})
+                            reinterpret_cast<Pavo::CView**>(&grMeter), reinterpret_cast<Pavo::CView**>(&presetNameBox)})
     {
         if (*v) (*v)->forget();
         *v = nullptr;

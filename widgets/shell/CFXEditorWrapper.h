@@ -20,7 +20,8 @@ class CBitmap;
 class CFXGenericEditor;
 class CLEDVUMeter;
 class CLimiterGainReductionVU;
-class CReadoutLabel;
+class CTextLabel;
+class Pavo_TextEdit;
 class CSysPage;
 class Pavo_ActionButton;
 class Pavo_AnimKnob;
@@ -62,7 +63,8 @@ public:
     Pavo::Pavo_ActionButton* getGearButton() const { return gearButton; }
     Pavo::Pavo_AnimKnob* getInputKnob() const { return inputKnob; }
     Pavo::Pavo_AnimKnob* getOutputKnob() const { return outputKnob; }
-    Pavo::CReadoutLabel* getReadoutLabel() const { return readoutLabel; }
+    Pavo::CTextLabel* getReadoutLabel() const { return readoutLabel; }
+    Pavo::Pavo_TextEdit* getPresetNameBox() const { return presetNameBox; }
     // The limiter deliverable's window has no limiter button and no gain-reduction meter.
     bool hasLimiterControls() const { return limiterControls; }
     // How often the audio thread fed the level meters.
@@ -77,7 +79,8 @@ private:
     // The plain-knob editor the shell made for an effect without one of its own; the shell holds
     // its one reference and drops it before the effect goes.
     Pavo::CFXGenericEditor* plainEditor = nullptr;
-    Pavo::CReadoutLabel* readoutLabel = nullptr;
+    Pavo::CTextLabel* readoutLabel = nullptr;
+    Pavo::Pavo_TextEdit* presetNameBox = nullptr;
     Pavo::Pavo_ActionButton* bypassButton = nullptr;
     Pavo::Pavo_ActionButton* limiterButton = nullptr;
     Pavo::Pavo_ActionButton* gearButton = nullptr;
