@@ -259,12 +259,18 @@ TEST(GenericEditor, BuildersSharedFilmstripsAndPresetName)
     a->forget();
 }
 
-TEST(PlainEditor, EveryNonTextParameterGetsAKnobInsideTheArea)
+TEST(PlainEditor, EveryNonTextParameterGetsAKnobInsideTheAreaWhileInAWindow)
 {
     PlatformUI::HeadlessClock clock;
+    PlatformUI::HeadlessWindow::install();
+    PlatformUI::HeadlessWindow window(700, 450);
+    RecordingEditor editor(700, 450);
+    ASSERT_TRUE(editor.open(&window));
     CPassThroughFX fx;
     auto* plain = new Pavo::CFXPlainEditor(&fx);
     plain->setViewSize(CRect(0, 0, 700, 450));
+    EXPECT_EQ(plain->getNbViews(), 0);
+    editor.getFrame()->addView(plain);
     int knobs = 0;
     for (long i = 0; i < plain->getNbViews(); ++i)
     {
@@ -278,6 +284,11 @@ TEST(PlainEditor, EveryNonTextParameterGetsAKnobInsideTheArea)
         EXPECT_LE(r.bottom, Pavo::CFXPlainEditor::kAreaBottom);
     }
     EXPECT_EQ(knobs, fx.getParameterCount());
+    // Out of the window, nothing of it listens to the parameters.
+    editor.getFrame()->removeView(plain, false);
+    EXPECT_EQ(plain->getNbViews(), 0);
+    EXPECT_EQ(fx.getParameterProperty(0)->listenerCount(), 0);
+    editor.close();
     plain->forget();
 }
 

@@ -33,10 +33,18 @@ CFXPlainEditor::CFXPlainEditor(CInsertFX* fx) : CFXGenericEditor(fx)
     }
 }
 
-void CFXPlainEditor::setViewSize(const CRect& rect, bool invalidate)
+bool CFXPlainEditor::attached(CView* parent)
 {
-    CFXGenericEditor::setViewSize(rect, invalidate);
-    if (!laidOut && rect.getWidth() > 0) layout();
+    if (!laidOut && getViewSize().getWidth() > 0) layout();
+    return CFXGenericEditor::attached(parent);
+}
+
+bool CFXPlainEditor::removed(CView* parent)
+{
+    const bool answer = CFXGenericEditor::removed(parent);
+    removeAll(true);
+    laidOut = false;
+    return answer;
 }
 
 void CFXPlainEditor::layout()
