@@ -23,6 +23,14 @@ struct Signal
     std::vector<float> left, right, outLeft, outRight;
 };
 
+// One path alone; items are frames (the first argument is the block length).
+template <typename Rig> void runAlone(benchmark::State& state, Rig& rig)
+{
+    for (auto _ : state)
+        rig.run();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // Both paths in turn within one loop, so that a shared machine's load falls on both alike; the
 // counter is the adapter's time over the direct call's.
 template <typename AdapterRig, typename DirectRig>

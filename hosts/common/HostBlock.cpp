@@ -27,7 +27,8 @@ void runBlock(ArvoOS& instance, AudioBusInformation& bus, const BlockPlan& plan)
 {
     const int total = bus.frames;
     if (plan.prepareQueue) instance.prepareSyncParameterSet(bus.time, total);
-    const int chunk = chooseSubBlockLength(plan.rule, total, instance.getDesiredProcessBlockSize());
+    int chunk = chooseSubBlockLength(plan.rule, total, instance.getDesiredProcessBlockSize());
+    if (plan.maxSubBlock > 0 && chunk > plan.maxSubBlock) chunk = plan.maxSubBlock;
     const bool sync = plan.sync == ParameterSync::Always || (plan.sync == ParameterSync::WhenBeatSyncIsOn &&
                                                              instance.getAutomationSyncResoltution() != -1);
     int left = total;

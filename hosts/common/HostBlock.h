@@ -27,7 +27,7 @@ enum class OversizeBlock
 {
     Refuse,         // VST 3: the declared maximum is a promise of the host; Audio Unit: a slice beyond the
                     // announced maximum frames is refused with the format's too-many-frames code
-    CutToBlockSize, // VST 2.4: processed in pieces of the set size, nothing reallocated while audio runs
+    CutToBlockSize, // VST 2.4, AAX: processed in pieces of the set size, nothing reallocated while audio runs
     RaiseBlockSize  // suspend, set the larger size, resume: reallocates on the audio thread, used by none
 };
 
@@ -38,6 +38,7 @@ struct BlockPlan
     bool prepareQueue = true;        // prepareSyncParameterSet before the block
     bool clearQueueAfter = true;     // clearSyncSetEvents after the block
     double musicalStepPerSample = 0; // quarter notes per sample: tempo / (60 x sample rate)
+    int maxSubBlock = 0;             // > 0: no sub-block longer (CutToBlockSize in the block path)
 };
 
 // Any thread; pure.

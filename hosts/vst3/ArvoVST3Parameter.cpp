@@ -26,7 +26,7 @@ ArvoVST3Parameter::ArvoVST3Parameter(Arvo::ParameterProperty* prop, ParamID id, 
 
 ParamValue ArvoVST3Parameter::getNormalized()
 {
-    return shown.load(std::memory_order_relaxed);
+    return orProperty(shown.load(std::memory_order_relaxed));
 }
 
 bool ArvoVST3Parameter::setNormalized(ParamValue value)
@@ -68,6 +68,6 @@ ParamValue ArvoVST3Parameter::toNormalized(ParamValue plain)
 void ArvoVST3Parameter::parameterChanged(Arvo::ParameterProperty* p)
 {
     if (p != property) return;
-    storeNormalized(property->getCurrentValue_normalized());
+    storeNormalized(kFollowProperty);
     changed.store(isEditing(), std::memory_order_relaxed);
 }

@@ -21,8 +21,9 @@ public:
     ArvoVST3Parameter(Arvo::ParameterProperty* property, Steinberg::Vst::ParamID id, Kind kind,
                       Steinberg::int32 stepCount);
 
-    // Any thread; never allocates: the value the controller shows (the property's, or what the host
-    // last set through the controller). While the editor's own gesture runs, host values are ignored.
+    // Any thread; never allocates: the value the controller shows (what the host last set through the
+    // controller or sent to process, until the property changes; then the property's own, normalised in
+    // its range of now). While the editor's own gesture runs, host values are ignored.
     Steinberg::Vst::ParamValue getNormalized() override;
     bool setNormalized(Steinberg::Vst::ParamValue value) override;
     // Main thread.
@@ -43,20 +44,30 @@ public:
         known.store(value, std::memory_order_relaxed);
         shown.store(value, std::memory_order_relaxed);
     }
-    // The property's normalised value as the listener last saw it (or the host last sent), without
-    // running the inverse curve.
-    Steinberg::Vst::ParamValue knownNormalized() const { return known.load(std::memory_order_relaxed); }
+    // What the host last sent, or once the property changed, its normalised value now.
+    Steinberg::Vst::ParamValue knownNormalized() const
+    {
+        return orProperty(known.load(std::memory_order_relaxed));
+    }
     // Main thread: the host set the value through the controller; the instance follows only through
     // process, but the controller reports what the host set.
     void showNormalized(Steinberg::Vst::ParamValue value) { shown.store(value, std::memory_order_relaxed); }
     Arvo::ParameterProperty* getProperty() const { return property; }
 
 private:
+    // A property's range may move with another property's value while its own value stays, and no
+    // listener hears of that: a normalised value taken from the property is never kept, it is read anew.
+    static constexpr Steinberg::Vst::ParamValue kFollowProperty = -1.0;
+    Steinberg::Vst::ParamValue orProperty(Steinberg::Vst::ParamValue v) const
+    {
+        return v == kFollowProperty ? property->getCurrentValue_normalized() : v;
+    }
+
     std::atomic<bool> changed{false};
     std::atomic<bool> edit{false};
     // Written by the listener on whichever thread changed the property, by the audio thread and by
-    // the controller: atomics, never the base's plain double.
-    std::atomic<Steinberg::Vst::ParamValue> known{0.0};
-    std::atomic<Steinberg::Vst::ParamValue> shown{0.0};
+    // the controller: atomics, never the base's plain double. kFollowProperty: the property's value.
+    std::atomic<Steinberg::Vst::ParamValue> known{kFollowProperty};
+    std::atomic<Steinberg::Vst::ParamValue> shown{kFollowProperty};
     Arvo::ParameterProperty* property;
 };

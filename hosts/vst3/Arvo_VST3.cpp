@@ -1,9 +1,9 @@
 #include "hosts/vst3/Arvo_VST3.h"
 #include "hosts/vst3/Vst3EditorView.h"
 
+#include "hosts/common/HostParameters.h"
 #include "hosts/vst3/ArvoVST3Parameter.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -23,18 +23,6 @@ const Arvo::ParameterPropertySetup kProgramRow = {"VST3PrgChange",
                                                   0.0f,
                                                   13,
                                                   static_cast<int32_t>(Arvo_VST3::kProgramParamId)};
-
-bool isBypassId(const char* id)
-{
-    if (id == nullptr) return false;
-    char upper[16];
-    std::size_t n = 0;
-    for (; id[n] != 0 && n < sizeof(upper) - 1; ++n)
-        upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(id[n])));
-    if (id[n] != 0) return false;
-    upper[n] = 0;
-    return std::strcmp(upper, "BYPASS") == 0 || std::strcmp(upper, "KBYPASS") == 0;
-}
 } // namespace
 
 Arvo_VST3::Arvo_VST3(int index) : entryIndex(index)
@@ -140,7 +128,7 @@ tresult Arvo_VST3::initialize(FUnknown* context)
     {
         Arvo::ParameterProperty* property = instance->getParameterProperty_automateable(j);
         if (property == nullptr) continue;
-        const bool bypass = !haveBypass && isBypassId(property->getID());
+        const bool bypass = !haveBypass && Arvo::HostCommon::isBypassParameterId(property->getID());
         auto* parameter = new ArvoVST3Parameter(
             property, static_cast<ParamID>(j),
             bypass ? ArvoVST3Parameter::Kind::Bypass : ArvoVST3Parameter::Kind::Plain, bypass ? 1 : 0);

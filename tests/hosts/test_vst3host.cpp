@@ -1,12 +1,16 @@
 // Drives built bundles the way a VST 3 host does, through dlopen and our interface declarations only.
+#include "core/params/ParameterChunk.h"
+#include "tests/hosts/BundleList.h"
 #include "tests/hosts/HostTestSupport.h"
 #include "tests/hosts/Vst3Host.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,7 +41,8 @@ struct Loaded
     char cid[16];
 
     // `start`: set up for 44100 Hz and 512 frames and activate, as most tests want.
-    bool load(const std::string& bundle, const char* fourCC, int flags = RTLD_NOW | RTLD_LOCAL, bool start = true)
+    bool load(const std::string& bundle, const char* fourCC, int flags = RTLD_NOW | RTLD_LOCAL,
+              bool start = true)
     {
         std::string error;
         if (!module.open(bundleBinary(bundle), flags, error))
@@ -52,6 +57,44 @@ struct Loaded
         return !start || (plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk);
     }
 };
+
+// The parameter records (id, plain value, minimum, maximum) in a setting blob the plug-in wrote: a
+// 52-byte header ("ID_STORED_SETTING", then at 36 the stored and at 40 the raw length, at 44 the
+// compression flag) and its item block, in which the effect's parameter block lies, maybe inside
+// another such blob.
+std::vector<Arvo::ParameterChunkRecord> blobRecords(const unsigned char* blob, size_t size, int depth = 0)
+{
+    std::vector<Arvo::ParameterChunkRecord> records;
+    constexpr size_t kHeader = 52;
+    if (size < kHeader || depth > 2) return records;
+    auto u32 = [&](size_t at)
+    {
+        return uint32_t(blob[at]) | uint32_t(blob[at + 1]) << 8 | uint32_t(blob[at + 2]) << 16 |
+               uint32_t(blob[at + 3]) << 24;
+    };
+    const uint32_t stored = u32(36), raw = u32(40);
+    if (kHeader + stored > size) return records;
+    std::vector<unsigned char> items(raw);
+    uLongf length = raw;
+    if (u32(44) == 0 && stored == raw)
+        std::memcpy(items.data(), blob + kHeader, raw);
+    else if (uncompress(items.data(), &length, blob + kHeader, stored) != Z_OK || length != raw)
+        return records;
+    if (Arvo::parseParameterChunk(items.data(), items.size(), "ppCh", Arvo::ParameterChunkLimits{}, records))
+        return records;
+    const std::string tag = "ID_STORED_SETTING";
+    const auto inner = std::search(items.begin(), items.end(), tag.begin(), tag.end());
+    if (inner == items.end()) return records;
+    const size_t at = static_cast<size_t>(inner - items.begin());
+    return blobRecords(items.data() + at, items.size() - at, depth + 1);
+}
+
+// A VST 3 state: chunk size and program number, then the setting blob.
+std::vector<Arvo::ParameterChunkRecord> stateRecords(const std::vector<char>& state)
+{
+    if (state.size() < 8) return {};
+    return blobRecords(reinterpret_cast<const unsigned char*>(state.data()) + 8, state.size() - 8);
+}
 
 } // namespace
 
@@ -497,7 +540,8 @@ TEST(Vst3Bundle, FirstBlockAfterActivationWhateverTheHostDidBefore)
         bool limiter;
         bool bypass;
     };
-    const Path paths[] = {{"limiter on", true, false}, {"limiter off", false, false}, {"bypassed", true, true}};
+    const Path paths[] = {
+        {"limiter on", true, false}, {"limiter off", false, false}, {"bypassed", true, true}};
     for (const Path& path : paths)
         for (const Order& order : orders)
         {
@@ -567,7 +611,8 @@ TEST(Vst3Bundle, FirstBlockAfterActivationWhateverTheHostDidBefore)
             {
                 const float left = i < latency ? 0.0f : gain * in.left[i - latency];
                 const float right = i < latency ? 0.0f : gain * in.right[i - latency];
-                if (std::fabs(out.left[i] - left) > 1e-6f || std::fabs(out.right[i] - right) > 1e-6f) firstWrong = i;
+                if (std::fabs(out.left[i] - left) > 1e-6f || std::fabs(out.right[i] - right) > 1e-6f)
+                    firstWrong = i;
             }
             EXPECT_EQ(firstWrong, -1) << "left there " << (firstWrong < 0 ? 0.0f : out.left[firstWrong]);
         }
@@ -660,4 +705,64 @@ TEST(Vst3Bundle, TwoBundlesInOneProcessShareNoGlobal)
         EXPECT_EQ(b.module.factory->countClasses(), 1);
     }
     if (!temp.empty()) fs::remove_all(temp);
+}
+
+// Some effects move one parameter's range with another's value without changing its own value. After a
+// state load the controller must still name the values the instance holds: in every bundle, each
+// automatable parameter's controller value, turned to plain, is the value in the instance's own state,
+// right after the load and after the first block.
+TEST(Vst3Bundles, ControllerValuesAfterAStateLoadAreTheInstancesValues)
+{
+    const auto bundles = builtBundles();
+    ASSERT_FALSE(bundles.empty());
+    const int n = 256;
+    for (const BundleEntry& bundle : bundles)
+    {
+        SCOPED_TRACE(bundle.name);
+        RunningPlugin source(bundle, 44100.0, n), loaded(bundle, 44100.0, n);
+        ASSERT_TRUE(source.ok) << source.error;
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        // Every parameter off its default, through process as a host automates.
+        ParameterChanges moves;
+        for (size_t i = 0; i < source.automatable.size(); ++i)
+            moves.add(source.automatable[i], 0, 0.3 + 0.05 * static_cast<double>(i % 7));
+        Stereo in(n), out(n);
+        ASSERT_EQ(source.plugin.processStereo(in.get(), out.get(), n, &moves), kResultOk);
+        const std::vector<char> state = source.saveState();
+        ASSERT_TRUE(loaded.loadState(state));
+        std::vector<ParamID> ids = loaded.automatable;
+        if (loaded.bypass < 0x40000000u) ids.push_back(loaded.bypass); // not the substitute 'MByp'
+        std::sort(ids.begin(), ids.end());
+
+        for (const char* moment : {"after the load", "after the first block"})
+        {
+            SCOPED_TRACE(moment);
+            const std::vector<Arvo::ParameterChunkRecord> records = stateRecords(loaded.saveState());
+            IEditController* ec = loaded.plugin.controller;
+            // The state holds every property in registry order, the automatable ones in automation
+            // order, and a parameter's id is its automation index; records of properties a host does
+            // not see lie between them. So each parameter must find, after the last one's, a record of
+            // its range holding its value.
+            size_t next = 0;
+            for (const ParamID id : ids)
+            {
+                const double lo = ec->normalizedParamToPlain(id, 0.0),
+                             hi = ec->normalizedParamToPlain(id, 1.0);
+                const double plain = ec->normalizedParamToPlain(id, ec->getParamNormalized(id));
+                const double tolerance = 1e-4 * std::max(1.0, std::fabs(hi - lo));
+                auto holds = [&](const Arvo::ParameterChunkRecord& r)
+                {
+                    return std::fabs(lo - r.minimum) < 1e-3 && std::fabs(hi - r.maximum) < 1e-3 &&
+                           std::fabs(plain - r.value) <= tolerance;
+                };
+                while (next < records.size() && !holds(records[next]))
+                    ++next;
+                EXPECT_LT(next, records.size()) << "parameter " << id << " reads " << plain << " in " << lo
+                                                << ".." << hi << ", which the instance does not hold";
+                if (next == records.size()) break;
+                ++next;
+            }
+            ASSERT_EQ(loaded.plugin.processStereo(in.get(), out.get(), n), kResultOk);
+        }
+    }
 }

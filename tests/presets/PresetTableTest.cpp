@@ -112,7 +112,8 @@ TEST(FactoryPresets, CompiledPresetsHoldTheirTables)
     const std::string sources = std::string(ZH_SOURCE_DIR) + "/bundles/";
     int bundles = 0;
     for (const std::string bundle :
-         {"bandgrit", "capstop", "convolva", "crunchel", "echora", "spreadly", "squeezel", "tonalis"})
+         {"bandgrit", "capstop", "convolva", "crunchel", "decimora", "echora", "grimehall", "jetsweep",
+          "shimmera", "snaproom", "spreadly", "squeezel", "swirlet", "tonalis", "wobblix"})
     {
         SCOPED_TRACE(bundle);
         std::string name = bundle;
@@ -145,5 +146,5 @@ TEST(FactoryPresets, CompiledPresetsHoldTheirTables)
         }
         ++bundles;
     }
-    EXPECT_EQ(bundles, 8);
+    EXPECT_EQ(bundles, 15);
 }

@@ -84,7 +84,10 @@ bool applyTable(CInsertFX& fx, const std::vector<Setting>& settings, std::string
             ok = false;
             break;
         }
-        if (s.value < p->getMin() || s.value > p->getMax())
+        // The parameter holds a float, so a bound such as 0.96 is the float nearest to it: the value
+        // is compared as the float it will be stored as, or a table could not name its own maximum.
+        const float value = static_cast<float>(s.value);
+        if (value < p->getMin() || value > p->getMax())
         {
             std::ostringstream why;
             why << "'" << s.key << "' " << s.value << " lies outside " << p->getMin() << " to "
@@ -93,7 +96,7 @@ bool applyTable(CInsertFX& fx, const std::vector<Setting>& settings, std::string
             ok = false;
             break;
         }
-        p->setValue(static_cast<float>(s.value));
+        p->setValue(value);
     }
     manager->endSetProgram();
     return ok;

@@ -21,9 +21,17 @@ struct KeepAlive
     ~KeepAlive() { object->forget(); }
     Pavo::CBaseObject* object;
 };
+
+// The view that has the drag in progress, for the whole bundle.
+PlatformFrame* gDragOwner = nullptr;
 } // namespace
 
 PlatformFrame::PlatformFrame(Pavo::CFrame* f, const CRect& rect) : frame(f), viewRect(rect) {}
+
+PlatformFrame::~PlatformFrame()
+{
+    endDrag();
+}
 
 void PlatformFrame::damageAll()
 {
@@ -154,6 +162,68 @@ bool PlatformFrame::deliverKeyUp(const Pavo::PavoKeyCode& key)
     KeepAlive alive(this);
     Pavo::PavoKeyCode copy = key;
     return frame->onKeyUp(copy) == Pavo::kKeyHandled;
+}
+
+// Drag and drop ---------------------------------------------------------------------------------------
+
+bool PlatformFrame::deliverDragEnter(Pavo::CDragContainer* container, CPoint where)
+{
+    if (!frame || !container) return false;
+    if (gDragOwner && gDragOwner != this) return false;
+    KeepAlive alive(this);
+    // A new drag over this view replaces one whose source vanished without leaving.
+    if (drag) deliverDragLeave(where);
+    if (!frame) return false;
+    container->remember();
+    drag = container;
+    gDragOwner = this;
+    frame->convertWorldToPlugin(where);
+    frame->onDragEnter(drag, where);
+    return true;
+}
+
+void PlatformFrame::deliverDragMove(CPoint where)
+{
+    if (!frame || !drag) return;
+    KeepAlive alive(this);
+    frame->convertWorldToPlugin(where);
+    frame->onDragMove(drag, where);
+}
+
+void PlatformFrame::deliverDragLeave(CPoint where)
+{
+    if (!drag) return;
+    KeepAlive alive(this);
+    if (frame)
+    {
+        frame->convertWorldToPlugin(where);
+        frame->onDragLeave(drag, where);
+    }
+    if (frame) frame->setCursor(Pavo::kCursorDefault);
+    endDrag();
+}
+
+bool PlatformFrame::deliverDrop(CPoint where)
+{
+    if (!drag) return false;
+    KeepAlive alive(this);
+    bool result = false;
+    if (frame)
+    {
+        frame->convertWorldToPlugin(where);
+        result = frame->onDrop(drag, where);
+    }
+    if (frame) frame->setCursor(Pavo::kCursorDefault);
+    endDrag();
+    return result;
+}
+
+void PlatformFrame::endDrag()
+{
+    if (gDragOwner == this) gDragOwner = nullptr;
+    Pavo::CDragContainer* ending = drag;
+    drag = nullptr;
+    if (ending) ending->forget();
 }
 
 } // namespace PlatformUI

@@ -6,6 +6,7 @@
 
 #include "gui/frame/CDirtyRectHelper.h"
 #include "gui/frame/IFrame.h"
+#include "gui/view/CDragContainer.h"
 
 namespace PlatformUI
 {
@@ -18,7 +19,7 @@ class PlatformFrame : public Pavo::IFrame
 {
 public:
     explicit PlatformFrame(Pavo::CFrame* frame, const Pavo::CRect& viewRect);
-    ~PlatformFrame() override = default;
+    ~PlatformFrame() override;
 
     bool invalidRect(const Pavo::CRect& rect) override;
     bool paint() override;
@@ -36,6 +37,15 @@ public:
     // True when the view tree used the key.
     bool deliverKeyDown(const Pavo::PavoKeyCode& key);
     bool deliverKeyUp(const Pavo::PavoKeyCode& key);
+    // A drag over the window, window coordinates. One drag is in progress in the bundle at a time:
+    // enter answers false (and keeps nothing) while another view has one. The view keeps a
+    // reference to the container until the drag leaves or drops; both reset the cursor to the arrow.
+    bool deliverDragEnter(Pavo::CDragContainer* drag, Pavo::CPoint where);
+    void deliverDragMove(Pavo::CPoint where);
+    void deliverDragLeave(Pavo::CPoint where);
+    // The view tree's answer; false without a drag in progress.
+    bool deliverDrop(Pavo::CPoint where);
+    bool isDragging() const { return drag != nullptr; }
 
     Pavo::CFrame* getFrame() const { return frame; }
     const Pavo::CRect& getViewRect() const { return viewRect; }
@@ -53,6 +63,9 @@ protected:
     bool damageWhole = false;
 
 private:
+    void endDrag();
+
+    Pavo::CDragContainer* drag = nullptr;
     long lastPressTime = -1;
     long lastPressButton = 0;
     Pavo::CPoint lastPressPoint;

@@ -83,6 +83,26 @@ bool HeadlessWindow::keyUp(const Pavo::PavoKeyCode& key)
     return platform && platform->deliverKeyUp(key);
 }
 
+bool HeadlessWindow::dragEnter(double x, double y, Pavo::CDragContainer* drag)
+{
+    return platform && platform->deliverDragEnter(drag, Pavo::CPoint(x, y));
+}
+
+void HeadlessWindow::dragMove(double x, double y)
+{
+    if (platform) platform->deliverDragMove(Pavo::CPoint(x, y));
+}
+
+void HeadlessWindow::dragLeave(double x, double y)
+{
+    if (platform) platform->deliverDragLeave(Pavo::CPoint(x, y));
+}
+
+bool HeadlessWindow::drop(double x, double y)
+{
+    return platform && platform->deliverDrop(Pavo::CPoint(x, y));
+}
+
 void HeadlessWindow::clearRecords()
 {
     shown.clear();

@@ -37,6 +37,12 @@ public:
     void wheel(double x, double y, float dx, float dy, long modifiers = 0);
     bool keyDown(const Pavo::PavoKeyCode& key);
     bool keyUp(const Pavo::PavoKeyCode& key);
+    // A drag from another program: the window keeps a reference to the container (for instance a
+    // DragItemContainer) from enter to leave or drop. Enter answers false when it was refused.
+    bool dragEnter(double x, double y, Pavo::CDragContainer* drag);
+    void dragMove(double x, double y);
+    void dragLeave(double x, double y);
+    bool drop(double x, double y);
     // The host destroys the window under the editor.
     void destroy() { lost = true; }
 

@@ -154,6 +154,7 @@ X11Frame::X11Frame(Pavo::CFrame* f, const CRect& size, unsigned long parentWindo
     XChangeProperty(display, window, xembed, xembed, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(embedInfo), 2);
     gc = XCreateGC(display, window, 0, nullptr);
+    dragTarget = std::make_unique<X11DragTarget>(*this);
     XMapWindow(display, window);
     if (trap.sync())
     {
@@ -175,6 +176,8 @@ X11Frame::~X11Frame()
     // Nothing may call into this window once it is gone.
     if (loop) loop->unregisterFd(this);
     loop = nullptr;
+    // A drop still waiting is answered while the connection is there.
+    dragTarget.reset();
     if (!display || connectionDead) return;
     {
         X11ErrorTrap trap(display);
@@ -210,6 +213,19 @@ void X11Frame::markLost()
 void* X11Frame::getSystemWindow() const
 {
     return reinterpret_cast<void*>(window);
+}
+
+bool X11Frame::paint()
+{
+    // A drop given up here may close the editor inside the call.
+    remember();
+    // A round trip outside the pump (an XSync after an image, a pointer query) reads events into
+    // Xlib's queue, where polling the descriptor never sees them: they are handled here.
+    if (display && !connectionDead && !lost && XEventsQueued(display, QueuedAlready) > 0) pump();
+    if (dragTarget && !lost) dragTarget->idle(Pavo::Pavo_getTicks());
+    const bool painted = PlatformFrame::paint();
+    forget();
+    return painted;
 }
 
 bool X11Frame::setSize(const CRect& r)
@@ -433,6 +449,10 @@ void X11Frame::handle(XEvent& event)
     }
     case LeaveNotify:
         deliverMouseExited(Pavo::CPoint(event.xcrossing.x, event.xcrossing.y), x11MouseModifiers(event.xcrossing.state));
+        break;
+    case ClientMessage:
+    case SelectionNotify:
+        if (dragTarget) dragTarget->handle(event);
         break;
     case KeyPress: handleKey(event.xkey, true); break;
     case KeyRelease: handleKey(event.xkey, false); break;

@@ -7,11 +7,13 @@
 
 #include "gui/runloop/RunLoop.h"
 #include "platform/ui/common/PlatformFrame.h"
+#include "platform/ui/x11/X11DragTarget.h"
 #include "platform/ui/x11/X11EventClient.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <memory>
 #include <vector>
 
 namespace PlatformUI
@@ -35,6 +37,8 @@ public:
     bool getCurrentMousePosition(Pavo::CPoint& point) const override;
     bool setMouseCursor(Pavo::CCursorType type) override;
     void* getSystemWindow() const override;
+    // The editor's idle also gives up a drop whose data never came.
+    bool paint() override;
     bool isWindowLost() const override { return lost; }
     Pavo::IPlatformOptionMenu* createOptionMenu(Pavo::CFrame* frame) override;
     Pavo::IPlatformTextEdit* createPlatformTextEdit(Pavo::CFrame* frame, Pavo::IPlatformTextEditCallback* callback,
@@ -88,6 +92,7 @@ private:
     bool lost = false;
     bool connectionDead = false;
     std::vector<IX11EventClient*> clients;
+    std::unique_ptr<X11DragTarget> dragTarget;
 };
 
 } // namespace PlatformUI
