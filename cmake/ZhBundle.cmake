@@ -215,5 +215,30 @@ function(_zh_add_bundle_store name presets effect_libs)
       COMMENT "Compiling the factory presets of ${name}"
       VERBATIM)
   endif()
+  # Every picture an editor loads by name; zh_images knows each one's size and frames.
+  set(ZH_EDITOR_PICTURES
+    Background.png VU_Left.png VU_Right.png GainDialsFilmstrip.png BypassButton.png Zahnrad.png
+    LimiterButton.png Syspage.png ArrowDownBig.png ArrowLeftBig.png ArrowRightBig.png VU_Limiter_GR.png
+    ButtonUpdateCheck.png ButtonSupport.png NormalDial.png BigDial.png MiniDial.png OnOff_Button.png
+    LEDSlider.png Slider.png Treshold.png GR.png ClipOn.png Solo.png Mute.png)
+  # The editors' pictures, drawn for this bundle (its accent colour and its name on the background).
+  set(pictures_dir ${CMAKE_BINARY_DIR}/bundles/${name}-pictures)
+  set(pictures "")
+  foreach(picture ${ZH_EDITOR_PICTURES})
+    list(APPEND pictures ${pictures_dir}/${picture})
+    list(APPEND files "${picture}=${pictures_dir}/${picture}")
+  endforeach()
+  set(font_arg "")
+  if(ZH_FONT_BOLD)
+    set(font_arg --font ${ZH_FONT_BOLD})
+  endif()
+  add_custom_command(OUTPUT ${pictures}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pictures_dir}
+    COMMAND zh_images --bundle ${name} --title ${name} --output ${pictures_dir} ${font_arg} ${ZH_EDITOR_PICTURES}
+    DEPENDS zh_images
+    COMMENT "Drawing the editor pictures of ${name}"
+    VERBATIM)
+  list(APPEND outputs ${pictures})
   zh_add_resource_store(TARGET bundle_${name}_store STORE kResource FILES ${files} DEPENDS ${outputs})
 endfunction()
+

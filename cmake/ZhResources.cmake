@@ -44,4 +44,7 @@ function(zh_add_resource_store)
     COMMENT "Packing resource store ${R_STORE} for ${R_TARGET}"
     VERBATIM)
   add_library(${R_TARGET} STATIC ${out})
+  # Its symbol may be referenced only weakly (kResource, see graphics/resources/ResourceBlobs.h): a
+  # binary that links the store takes it.
+  target_link_options(${R_TARGET} INTERFACE -Wl,-u,${R_STORE} -Wl,-u,${R_STORE}_size)
 endfunction()

@@ -132,7 +132,7 @@ void CSingleFXPresetInterface::restoreFactory()
     std::string folder = folder_.c_str();
     if (folder.empty()) return;
     if (folder.back() != '/') folder += '/';
-    SetResourcePtr(kResource, kResource_size);
+    SetResourcePtr(bundleResource(), bundleResourceSize());
     const int count = GetNumberOfResources();
     for (int i = 0; i < count; ++i)
     {

@@ -1,7 +1,7 @@
 #include "core/plugin/ArvoOS.h"
 
 #include "core/params/ParameterProperty.h"
-#include "core/plugin/pending/PavoraEditor.h"
+#include "gui/editor/CPavoraEditor.h"
 
 namespace Arvo
 {

@@ -3,7 +3,7 @@
 #include "core/params/ParameterChunk.h"
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
-#include "core/plugin/pending/FXGenericEditor.h"
+#include "widgets/editor/CFXGenericEditor.h"
 #include "core/text/Format.h"
 #include "presets/ContentLocation.h"
 #include "presets/PresetFile.h"
@@ -180,15 +180,21 @@ void CInsertFX::attachParameterToSlot(int slot, int index)
     }
 }
 
+Pavo::CFXGenericEditor* CInsertFX::getEditorView()
+{
+    Pavo::CFXGenericEditor* own = getEditor();
+    return own ? own : plainEditor_;
+}
+
 const char* CInsertFX::getPresetName()
 {
-    Pavo::CFXGenericEditor* editor = getEditor();
+    Pavo::CFXGenericEditor* editor = getEditorView();
     return editor ? editor->getPresetName() : "";
 }
 
 void CInsertFX::setPresetName(const char* name)
 {
-    if (Pavo::CFXGenericEditor* editor = getEditor()) editor->setPresetName(name ? name : "");
+    if (Pavo::CFXGenericEditor* editor = getEditorView()) editor->setPresetName(name ? name : "");
 }
 
 const char* CInsertFX::CInserFXPPIDConverter::convertID(const char* storedId)

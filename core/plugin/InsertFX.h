@@ -64,6 +64,10 @@ public:
     virtual bool setDataChunk(char* data, long size);
     // Main thread; null when the effect has no editor view.
     virtual Pavo::CFXGenericEditor* getEditor() { return nullptr; }
+    // Main thread. The effect's own editor, or the plain one the editor shell made for an effect
+    // without one (it holds the preset name as an effect editor would).
+    Pavo::CFXGenericEditor* getEditorView();
+    void setPlainEditor(Pavo::CFXGenericEditor* editor) { plainEditor_ = editor; }
     virtual void setBypass(bool bypass);
     virtual bool getBypass() const { return bypass_; }
     virtual void reset() {}
@@ -127,6 +131,8 @@ protected:
     int slot_ = 0;
     int index_ = 0;
     Core::Threads::CriticalSection processLock_;
+    // Not owned: the editor shell deletes it before the effect.
+    Pavo::CFXGenericEditor* plainEditor_ = nullptr;
 
 private:
     void applyHandedOver();

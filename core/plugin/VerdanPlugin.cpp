@@ -6,7 +6,7 @@
 #include "core/plugin/BundleHooks.h"
 #include "core/plugin/FloatEnvironment.h"
 #include "core/plugin/InsertFX.h"
-#include "core/plugin/pending/FXEditorWrapper.h"
+#include "widgets/shell/CFXEditorWrapper.h"
 #include "core/text/Format.h"
 #include "dsp/BufferMath.h"
 #include "dsp/Memory.h"
@@ -71,7 +71,8 @@ CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
         eventQueue().reserve(registry->getPropertyCount());
     }
 
-    // The editor shell joins here once the widgets library provides it; until then no editor.
+    editorShell_ = new CFXEditorWrapper(this);
+    setEditor(editorShell_);
 
     limiter_.setSampleRate(44100.0f);
     limiter_.setLookAhead(kLookAheadMs);
@@ -447,7 +448,7 @@ void CVerdan_ArvoPlugin::setBypass(bool bypass)
 
 Pavo::CFXGenericEditor* CVerdan_ArvoPlugin::getInsertFXEditor()
 {
-    return effect_ ? effect_->getEditor() : nullptr;
+    return effect_ ? effect_->getEditorView() : nullptr;
 }
 
 const char* CVerdan_ArvoPlugin::getFXName()

@@ -2,6 +2,8 @@
 // when the bundle's list has several entries.
 #pragma once
 
+#include <memory>
+
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/ArvoCallback.h"
 #include "core/plugin/ArvoOS.h"
@@ -111,6 +113,8 @@ private:
     void processPiece(float** inputs, float** outputs, int offset, int frames, const Vst2::VstTimeInfo& time);
 
     Arvo::ArvoOS* instance = nullptr;
+    // The glue between the host's editor calls and the instance's editor, made on first request.
+    std::unique_ptr<Vst2::AEffEditor> editorGlue;
     // Echo suppression, each seen only by the thread that set it.
     Arvo::HostCommon::ThreadMark applying;
     Arvo::HostCommon::ThreadMark reporting;

@@ -1,4 +1,5 @@
 #include "hosts/vst3/Arvo_VST3.h"
+#include "hosts/vst3/Vst3EditorView.h"
 
 #include "hosts/common/HostParameters.h"
 #include "hosts/vst3/ArvoVST3Parameter.h"
@@ -54,7 +55,8 @@ void Arvo_VST3::releaseInstance()
             p->getProperty()->ForgetListener(p);
     published.clear();
     parameters.removeAll();
-    views.removeAll();
+    // Open views close their editors now; the host may still hold them, and they stay inert.
+    for (int i = 0; i < views.total(); ++i) views[i]->ownerGone();
     units.clear();
     if (unitHandler != nullptr) unitHandler->release();
     unitHandler = nullptr;
@@ -266,10 +268,11 @@ tresult Arvo_VST3::setParamNormalized(ParamID id, ParamValue value)
     return kResultOk;
 }
 
-IPlugView* Arvo_VST3::createView(FIDString)
+IPlugView* Arvo_VST3::createView(FIDString name)
 {
-    // The editor view comes with the GUI work.
-    return nullptr;
+    if (name == nullptr || std::strcmp(name, "editor") != 0) return nullptr;
+    if (instance == nullptr || instance->getEditor() == nullptr) return nullptr;
+    return new Arvo_VST3_EditorView(this);
 }
 
 void Arvo_VST3::parameterChanged(Arvo::ParameterProperty*) {}

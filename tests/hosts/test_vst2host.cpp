@@ -95,7 +95,7 @@ TEST(Vst2Entry, TheRecordBothEntriesHandOut)
         EXPECT_EQ(e.numOutputs, 2);
         EXPECT_EQ(e.numPrograms, 1);
         EXPECT_GT(e.numParams, 1);
-        EXPECT_EQ(e.flags, effFlagsCanReplacing | effFlagsProgramChunks) << "no editor until the editor glue";
+        EXPECT_EQ(e.flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
         EXPECT_GT(e.initialDelay, 0) << "the test bundle reports a latency";
         EXPECT_NE(e.processReplacing, nullptr);
         EXPECT_EQ(e.process, e.processReplacing);
@@ -137,10 +137,10 @@ TEST(Vst2Dispatcher, OpcodesAndTheirAnswers)
         {"wheel", effVendorSpecific, fourCC("stCA"), fourCC("Whee"), nullptr, 1},
         {"wheel, lower case", effVendorSpecific, fourCC("stCa"), fourCC("Whee"), nullptr, 1},
         {"other vendor call", effVendorSpecific, fourCC("stCA"), fourCC("Nope"), nullptr, 0},
-        {"no editor to open", effEditOpen, 0, 0, nullptr, 0},
-        {"no editor to idle", effEditIdle, 0, 0, nullptr, 0},
-        {"no editor to close", effEditClose, 0, 0, nullptr, 0},
-        {"no editor for keys", effEditKeyDown, 'a', 0, nullptr, 0},
+        {"no window to open the editor in", effEditOpen, 0, 0, nullptr, 0},
+        {"idle of a closed editor", effEditIdle, 0, 0, nullptr, 1},
+        {"close of a closed editor", effEditClose, 0, 0, nullptr, 1},
+        {"keys to a closed editor", effEditKeyDown, 'a', 0, nullptr, 0},
         {"bank load", effBeginLoadBank, 0, 0, nullptr, 1},
         {"program load", effBeginLoadProgram, 0, 0, nullptr, 1},
         {"bypass on", effSetBypass, 0, 1, nullptr, 1},
@@ -178,9 +178,12 @@ TEST(Vst2Dispatcher, OpcodesAndTheirAnswers)
                      effGetParamDisplay, effGetParamLabel, effGetProgramName, effCanDo, effSetProgramName})
         EXPECT_EQ(l.plugin.dispatch(op, 0, 0, nullptr), 0) << op;
 
+    // The editor's rectangle, the size of the window's background.
     ERect* rect = reinterpret_cast<ERect*>(&text);
-    EXPECT_EQ(l.plugin.dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr) << "a host that ignores the answer reads no rectangle";
+    ASSERT_EQ(l.plugin.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 700);
+    EXPECT_GT(rect->bottom - rect->top, 0);
 
     EXPECT_EQ(l.plugin.text(effGetEffectName, 0), "PassThrough");
     EXPECT_EQ(l.plugin.text(effGetVendorString, 0), "Tollan");

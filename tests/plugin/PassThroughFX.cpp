@@ -65,7 +65,3 @@ const Arvo::ParameterPropertySetup* CPassThroughFX::getPPSetup(int numericId)
     return numericId >= 0 && numericId < kNumParams ? &gPassThroughParams[numericId] : nullptr;
 }
 
-void CPassThroughFX::PresetNameHolder::setPresetName(const char* name)
-{
-    Core::copyText(name_, sizeof name_, name ? name : "");
-}

@@ -4,7 +4,6 @@
 // does to it so tests can look.
 
 #include "core/plugin/InsertFX.h"
-#include "core/plugin/pending/FXGenericEditor.h"
 
 #include <atomic>
 #include <string>
@@ -34,7 +33,6 @@ public:
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     void process(float** in, float** sideChain, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     void reset() override;
-    Pavo::CFXGenericEditor* getEditor() override { return &nameHolder_; }
     int getParameterCount() const override { return kNumParams; }
     const char* getEffectName() override { return "PassThrough"; }
     float* getModValuePRT(int numericId) override;
@@ -56,17 +54,5 @@ public:
     static std::atomic<bool> sHasSidechain;
 
 private:
-    // Holds the preset name the way an effect editor would, so state tests see it travel.
-    class PresetNameHolder : public Pavo::CFXGenericEditor
-    {
-    public:
-        const char* getPresetName() override { return name_; }
-        void setPresetName(const char* name) override;
-
-    private:
-        char name_[128] = {};
-    };
-
     float modValues_[kNumParams] = {};
-    PresetNameHolder nameHolder_;
 };

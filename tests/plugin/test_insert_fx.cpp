@@ -4,6 +4,7 @@
 #include "core/params/PropertyManager.h"
 #include "core/plugin/InsertFX.h"
 #include "tests/plugin/PassThroughFX.h"
+#include "widgets/editor/CFXPlainEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -162,9 +163,15 @@ TEST(InsertFX, PresetNameNeedsAnEditor)
     BareFX bare;
     bare.setPresetName("ignored");
     EXPECT_STREQ(bare.getPresetName(), "");
+    // The editor shell gives an effect without an editor of its own the plain one, which holds the name.
     CPassThroughFX fx;
+    auto* plain = new Pavo::CFXPlainEditor(&fx);
+    fx.setPlainEditor(plain);
     fx.setPresetName("Bright");
     EXPECT_STREQ(fx.getPresetName(), "Bright");
+    EXPECT_STREQ(plain->getPresetName(), "Bright");
+    fx.setPlainEditor(nullptr);
+    plain->forget();
 }
 
 TEST(InsertFX, DefaultSettingsWithoutPresetFileTellEachListenerOnce)

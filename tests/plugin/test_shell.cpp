@@ -6,6 +6,8 @@
 #include "tests/os/TempHome.h"
 #include "tests/plugin/PassThroughFX.h"
 
+#include "widgets/editor/CFXGenericEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -156,7 +158,10 @@ TEST_F(ShellFixture, ConstructionRegistersCommonParametersAndReportsLatency)
     EXPECT_EQ(shell->getAutomationIndex(common(CVerdan_ArvoPlugin::kBypass)), 6);
     EXPECT_EQ(shell->getParameterProperty_automateable(6), common(CVerdan_ArvoPlugin::kBypass));
     EXPECT_EQ(shell->getParameterProperty_automateable(7), nullptr);
-    EXPECT_EQ(shell->getEditor(), nullptr);
+    // The editor shell, with the plain editor for an effect that has none of its own.
+    ASSERT_NE(shell->getEditor(), nullptr);
+    ASSERT_NE(shell->getInsertFXEditor(), nullptr);
+    EXPECT_TRUE(shell->getInsertFXEditor()->isTypeOf("CFXPlainEditor"));
     EXPECT_STREQ(shell->getFXName(), "PassThrough");
     EXPECT_FLOAT_EQ(fx->getTempo(), 120.0f);
 
