@@ -382,4 +382,25 @@ void COmbrinSession::readProductPageCache()
     productPage_ = page;
 }
 
+
+std::string COmbrinSession::getDownloadPageURL() const
+{
+    Core::CRegistryHandler prefs(gOmbrinBrand, productName_);
+    char server[Core::Prefs::kValueBufferSize];
+    prefs.getString(gOmbrinServerKey, server, "");
+    HttpAddress address;
+    if (!server[0] || !parseHttpAddress(server, address)) return {};
+    std::string url = address.secure ? "https://" : "http://";
+    url += address.host;
+    if (address.port != (address.secure ? kHttpsPort : kHttpPort))
+    {
+        url += ':';
+        url += std::to_string(address.port);
+    }
+    std::string base = address.path;
+    if (base.empty() || base.back() != '/') base += '/';
+    return url + escapePath(base) + "plugins.php?sub=" + escapeQueryValue("Tollanset Verdan FX Bundle") +
+           "&issue=DOWNLOADS";
+}
+
 } // namespace Ombrin

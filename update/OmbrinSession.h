@@ -87,6 +87,9 @@ public:
     std::string getDownloadAddress() const;
     // The same as a full address for the browser.
     std::string getUpdateURL() const;
+    // The suite's download page on the update server, for the browser; empty without a usable
+    // server preference. Any thread.
+    std::string getDownloadPageURL() const;
 
     // GUI thread, before the first tick: time-outs and sizes (tests make them short), and the
     // delay after the first tick.

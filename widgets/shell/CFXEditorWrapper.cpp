@@ -18,6 +18,7 @@
 #include "widgets/meters/CLEDVUMeter.h"
 #include "widgets/shell/CReadoutFrame.h"
 #include "widgets/syspage/CSysPage.h"
+#include "update/views/UpdateNotification.h"
 
 #include <algorithm>
 
@@ -65,6 +66,10 @@ constexpr int kButtonFrameHeight = 49;
 constexpr int kReadoutFontSize = 12;
 constexpr int kGainFontSize = 10;
 constexpr long kBoldFace = 1;
+// What the update check names the suite as, and its packed version 1.0.16.
+constexpr const char* kUpdateProductName = "Zuvo Holm";
+constexpr const char* kUpdateWebId = "Holm";
+constexpr int kUpdateVersion = 0x10010;
 constexpr float kLevelRangeDb = 48.0f;
 constexpr float kReductionRangeDb = 24.0f;
 constexpr double kBottomBar = 42;
@@ -106,6 +111,8 @@ CFXEditorWrapper::CFXEditorWrapper(CVerdan_ArvoPlugin* plugin)
     readoutLabel->setTransparency(true);
     readoutLabel->setTxtFace(kBoldFace);
     readoutLabel->setFontColor(kDisplayTextColor);
+    updateSession.initialize(kUpdateProductName, kUpdateWebId, kUpdateVersion, nullptr);
+    if (plugin) updateSession.setWrapperType(plugin->getHostedPluginType());
 }
 
 CFXEditorWrapper::~CFXEditorWrapper()
@@ -212,6 +219,7 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
                                                  : nullptr,
                                  verdan->getFXName(), gUpdateButton, gSupportButton);
     sysPage->setBackground(gSysPage);
+    sysPage->setUpdateSession(&updateSession);
     if (effectView)
     {
         for (int i = 0; i < effectView->getNumSyspageViews(); ++i)
@@ -241,6 +249,7 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
         presetNameBox->setTxtFace(kBoldFace);
         frame->addView(presetNameBox);
     }
+    updateNotice = Ombrin::CUpdateNotification::createUpdateHandler(frame, Pavo::CPoint(2, 2), &updateSession);
     // The preset browser's arrows and menu take the rest of (63, 13, 235 x 21) once it exists.
     pageShown.store(false, std::memory_order_relaxed);
 }
@@ -267,6 +276,8 @@ void CFXEditorWrapper::close()
         if (*v) (*v)->forget();
         *v = nullptr;
     }
+    Ombrin::CUpdateNotification::releaseHandler(updateNotice);
+    updateNotice = nullptr;
     if (readoutLabel)
     {
         readoutLabel->setFrame(nullptr);

@@ -9,10 +9,16 @@
 
 #include "gui/control/CControl.h"
 #include "gui/editor/CPavoraEditor.h"
+#include "update/OmbrinSession.h"
 
 #include <atomic>
 
 class CVerdan_ArvoPlugin;
+
+namespace Ombrin
+{
+class CUpdateNotification;
+}
 
 namespace Pavo
 {
@@ -36,6 +42,8 @@ public:
     static constexpr double kWindowWidth = 700;
     // Meters are fed every 25 ms of audio.
     static constexpr float kMeterIntervalMs = 25.0f;
+    // What the update notice asks: whether to download the installer.
+    static constexpr int kUpdateMode = 1;
 
     explicit CFXEditorWrapper(CVerdan_ArvoPlugin* plugin);
     ~CFXEditorWrapper() override;
@@ -69,12 +77,19 @@ public:
     bool hasLimiterControls() const { return limiterControls; }
     // How often the audio thread fed the level meters.
     uint32_t getLevelFeedCount() const { return levelFeeds.load(std::memory_order_acquire); }
+    Ombrin::COmbrinSession& getUpdateSession() { return updateSession; }
+    // The update notice's driver view while the window is open.
+    Ombrin::CUpdateNotification* getUpdateNotification() const { return updateNotice; }
 
 private:
     void showSystemPage(bool show);
     void feedMeters();
 
     CVerdan_ArvoPlugin* verdan;
+    // Lives as long as the shell; the notice's four views are made anew on every open and released
+    // by close, so the session never talks to the views of a closed window.
+    Ombrin::COmbrinSession updateSession{kUpdateMode};
+    Ombrin::CUpdateNotification* updateNotice = nullptr;
     Pavo::CFXGenericEditor* effectView = nullptr;
     // The plain-knob editor the shell made for an effect without one of its own; the shell holds
     // its one reference and drops it before the effect goes.

@@ -1,5 +1,6 @@
 #include "widgets/syspage/CSysPage.h"
 
+#include "core/alerts/MessageBox.h"
 #include "core/plugin/ArvoOS.h"
 #include "core/plugin/BundleHooks.h"
 #include "core/plugin/PluginList.h"
@@ -10,6 +11,7 @@
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/frame/CFrame.h"
 #include "presets/ContentLocation.h"
+#include "update/OmbrinSession.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 
 #include <algorithm>
@@ -222,7 +224,12 @@ void CSysPage::valueChanged(CControl* control)
         dumpSupportFileToDesktop(getPluginName(), plugin->getSampleRate(), plugin->getBlockSize(), gVersionString,
                                  plugin->getHostedPluginType(), text.c_str(), nullptr);
     }
-    // Update: the download page's address arrives with the update notifier's setting.
+    if (control->getTag() == kTagUpdate && updateSession)
+    {
+        // The opener takes only http and https addresses and never goes through a shell.
+        const std::string page = updateSession->getDownloadPageURL();
+        if (!page.empty()) Core::System::showURL(page.c_str());
+    }
 }
 
 long CSysPage::onMouseDown(const CPoint& where, long buttons)

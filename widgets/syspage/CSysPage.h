@@ -11,6 +11,11 @@
 
 #include <string>
 
+namespace Ombrin
+{
+class COmbrinSession;
+}
+
 namespace Pavo
 {
 
@@ -83,6 +88,9 @@ public:
     const char* getClassName() const override { return "CSysPage"; }
 
     CLimiterView* getLimiterView() const { return limiterView; }
+    // The session whose server names the download page that Update opens; not owned, null: the
+    // button does nothing.
+    void setUpdateSession(Ombrin::COmbrinSession* session) { updateSession = session; }
     // The product section of the support file for this page's effect.
     std::string supportText() const;
 
@@ -92,6 +100,7 @@ protected:
 private:
     CLimiterView* limiterView = nullptr;
     const char* effectName;
+    Ombrin::COmbrinSession* updateSession = nullptr;
 };
 
 } // namespace Pavo
