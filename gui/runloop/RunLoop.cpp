@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <new>
 
 namespace Pavo
 {
@@ -68,6 +69,9 @@ void CPolledRunLoop::sweep()
     timers.erase(std::remove_if(timers.begin(), timers.end(), [](const Timer& t) { return t.removed; }),
                  timers.end());
     fds.erase(std::remove_if(fds.begin(), fds.end(), [](const Fd& f) { return f.removed; }), fds.end());
+    // An idle loop holds no memory, so one that outlives its library's unload leaks nothing.
+    if (timers.empty()) std::vector<Timer>().swap(timers);
+    if (fds.empty()) std::vector<Fd>().swap(fds);
 }
 
 void CPolledRunLoop::pump(long nowMs)
@@ -124,7 +128,9 @@ size_t CPolledRunLoop::fdCount() const
 CPolledRunLoop& getEditorIdleRunLoop()
 {
     // Never destroyed: the idle list and the timer service may still unregister from it at unload.
-    static CPolledRunLoop* loop = new CPolledRunLoop(true);
+    // It lives in the library's static storage, not on the heap, and holds nothing once idle.
+    alignas(CPolledRunLoop) static unsigned char storage[sizeof(CPolledRunLoop)];
+    static CPolledRunLoop* loop = new (storage) CPolledRunLoop(true);
     return *loop;
 }
 
