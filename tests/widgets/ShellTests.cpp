@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../os/TempHome.h"
+#include "presets/PresetBrowser.h"
+#include "gui/text/Pavo_TextEdit.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -38,10 +42,12 @@ struct NullCallback : Arvo::ArvoCallback
 {
 };
 
-struct ShellFixture : ::testing::TestWithParam<bool>
+// The shell's preset store makes the effect's content folder: a home of the test's own keeps it.
+struct ShellFixture : TestSupport::TempHome, ::testing::WithParamInterface<bool>
 {
     void SetUp() override
     {
+        TempHome::SetUp();
         gWithLimiter = GetParam();
         PlatformUI::HeadlessWindow::install();
         instance.reset(createArvoInstance(&callback, 0));
@@ -53,6 +59,7 @@ struct ShellFixture : ::testing::TestWithParam<bool>
     {
         instance.reset();
         gWithLimiter = true;
+        TempHome::TearDown();
     }
     const char* variant() const { return GetParam() ? "limiter" : "nolimiter"; }
 
@@ -110,6 +117,8 @@ TEST_P(ShellFixture, LayoutMatchesItsGoldenImage)
     EXPECT_NE(shell->getBypassButton(), nullptr);
     EXPECT_NE(shell->getGearButton(), nullptr);
     EXPECT_NE(shell->getSysPage(), nullptr);
+    ASSERT_NE(shell->getPresetBrowser(), nullptr);
+    EXPECT_GT(shell->getPresetBrowser()->getArrowRect(0).left, shell->getPresetNameBox()->getViewSize().left);
     EXPECT_EQ(shell->getLimiterButton() != nullptr, GetParam());
     EXPECT_EQ(shell->getGainReductionMeter() != nullptr, GetParam());
     EXPECT_EQ(shell->getSysPage()->getLimiterView() != nullptr, GetParam());

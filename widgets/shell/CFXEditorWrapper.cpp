@@ -10,6 +10,8 @@
 #include "gui/frame/CFrame.h"
 #include "gui/text/CTextLabel.h"
 #include "gui/text/Pavo_TextEdit.h"
+#include "presets/PresetBrowser.h"
+#include "presets/SingleFXPresetInterface.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 #include "widgets/display/Pavo_ParamDisplay.h"
 #include "widgets/editor/CFXGenericEditor.h"
@@ -248,9 +250,27 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
         presetNameBox = static_cast<Pavo::Pavo_TextEdit*>(name.createObject());
         presetNameBox->setTxtFace(kBoldFace);
         frame->addView(presetNameBox);
+        if (verdan && verdan->getEffect())
+        {
+            presetStore = std::make_unique<Pavo::CSingleFXPresetInterface>(verdan->getEffect(),
+                                                                            effectView->getPresetNameProperty());
+            // Over the name field, 40 pixels wider; its arrows sit at its right end.
+            Pavo::CPresetBrowser::CInfo browser;
+            browser.rect = CRect(name.rect.left, name.rect.top, name.rect.right + 40, name.rect.bottom);
+            browser.frame = frame;
+            browser.store = presetStore.get();
+            browser.nameProperty = effectView->getPresetNameProperty();
+            browser.leftArrow = gArrowLeft;
+            browser.rightArrow = gArrowRight;
+            browser.menuArrow = gArrowDwn;
+            browser.arrowOffsetX = browser.rect.getWidth() - 38;
+            browser.arrowOffsetY = 4;
+            browser.nameField = presetNameBox;
+            presetBrowser = static_cast<Pavo::CPresetBrowser*>(browser.createObject());
+            frame->addView(presetBrowser);
+        }
     }
     updateNotice = Ombrin::CUpdateNotification::createUpdateHandler(frame, Pavo::CPoint(2, 2), &updateSession);
-    // The preset browser's arrows and menu take the rest of (63, 13, 235 x 21) once it exists.
     pageShown.store(false, std::memory_order_relaxed);
 }
 
@@ -271,13 +291,15 @@ void CFXEditorWrapper::close()
                             reinterpret_cast<Pavo::CView**>(&outputKnob), reinterpret_cast<Pavo::CView**>(&inputDisplay),
                             reinterpret_cast<Pavo::CView**>(&outputDisplay), reinterpret_cast<Pavo::CView**>(&gearButton),
                             reinterpret_cast<Pavo::CView**>(&inputMeter), reinterpret_cast<Pavo::CView**>(&outputMeter),
-                            reinterpret_cast<Pavo::CView**>(&grMeter), reinterpret_cast<Pavo::CView**>(&presetNameBox)})
+                            reinterpret_cast<Pavo::CView**>(&grMeter), reinterpret_cast<Pavo::CView**>(&presetNameBox),
+                            reinterpret_cast<Pavo::CView**>(&presetBrowser)})
     {
         if (*v) (*v)->forget();
         *v = nullptr;
     }
     Ombrin::CUpdateNotification::releaseHandler(updateNotice);
     updateNotice = nullptr;
+    presetStore.reset();
     if (readoutLabel)
     {
         readoutLabel->setFrame(nullptr);

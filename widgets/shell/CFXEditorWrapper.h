@@ -12,8 +12,10 @@
 #include "update/OmbrinSession.h"
 
 #include <atomic>
+#include <memory>
 
 class CVerdan_ArvoPlugin;
+class IPresetBrowserInterface;
 
 namespace Ombrin
 {
@@ -27,6 +29,7 @@ class CFXGenericEditor;
 class CLEDVUMeter;
 class CLimiterGainReductionVU;
 class CTextLabel;
+class CPresetBrowser;
 class Pavo_TextEdit;
 class CSysPage;
 class Pavo_ActionButton;
@@ -73,6 +76,8 @@ public:
     Pavo::Pavo_AnimKnob* getOutputKnob() const { return outputKnob; }
     Pavo::CTextLabel* getReadoutLabel() const { return readoutLabel; }
     Pavo::Pavo_TextEdit* getPresetNameBox() const { return presetNameBox; }
+    Pavo::CPresetBrowser* getPresetBrowser() const { return presetBrowser; }
+    IPresetBrowserInterface* getPresetStore() const { return presetStore.get(); }
     // The limiter deliverable's window has no limiter button and no gain-reduction meter.
     bool hasLimiterControls() const { return limiterControls; }
     // How often the audio thread fed the level meters.
@@ -96,6 +101,9 @@ private:
     Pavo::CFXGenericEditor* plainEditor = nullptr;
     Pavo::CTextLabel* readoutLabel = nullptr;
     Pavo::Pavo_TextEdit* presetNameBox = nullptr;
+    Pavo::CPresetBrowser* presetBrowser = nullptr;
+    // Made with each window, so it lists the content folder as it is then.
+    std::unique_ptr<IPresetBrowserInterface> presetStore;
     Pavo::Pavo_ActionButton* bypassButton = nullptr;
     Pavo::Pavo_ActionButton* limiterButton = nullptr;
     Pavo::Pavo_ActionButton* gearButton = nullptr;

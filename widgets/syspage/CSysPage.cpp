@@ -11,6 +11,7 @@
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/frame/CFrame.h"
 #include "presets/ContentLocation.h"
+#include "presets/ContentLocationView.h"
 #include "update/OmbrinSession.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 
@@ -180,7 +181,7 @@ CSysPage::CSysPage(const CRect& r, CFrame* frame, Arvo::ParameterProperty* limit
     : CViewContainer(r, frame, nullptr), effectName(name ? name : "")
 {
     addView(new CCreditsView(CRect(174, 217, 174 + 353, 217 + 74)));
-    // The content-location view of the preset store takes its place at (175, 44, 350 x 50).
+    addView(new CContentLocationView(CRect(175, 44, 175 + 350, 44 + 50), effectName));
     if (limiterRelease)
     {
         limiterView = new CLimiterView(CRect(175, 95, 175 + 350, 95 + 50), limiterRelease);
