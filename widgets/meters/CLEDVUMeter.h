@@ -64,7 +64,7 @@ public:
     virtual float ledPosition(float displayValue) const;
 
 protected:
-    // One update of the Part's level rule: the fall of held peaks over the time since the last one.
+    // One update of the meter's level rule: the fall of held peaks over the time since the last one.
     float fallSince(int64_t now) const;
     virtual void update(const float* values, int count, int64_t now);
     // Instant attack, release by the release factor of the gap per update.
