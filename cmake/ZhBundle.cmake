@@ -1,7 +1,7 @@
 # One function turns an effect into a bundle.
 #
 # zh_add_bundle(NAME <Name> ID <four characters> EFFECT_LIBS <lib>... [LIBS <lib>...] [RESOURCES <dir>]
-#               [PRESETS <dir>] [NO_INSTALL])
+#               [PRESETS <dir>] [PICTURES <name>...] [NO_INSTALL])
 #   NAME         product name; the bundle is ${CMAKE_BINARY_DIR}/bundles/<Name>.vst3/Contents/x86_64-linux/<Name>.so
 #                and its target is bundle_<Name>.
 #   ID           the four-character plug-in id that the effect's getPluginID hook answers (for example Xcvl);
@@ -13,6 +13,8 @@
 #   PRESETS      the folder of factory preset tables, <preset name>.preset each (default: the bundle
 #                folder's presets/ when it exists; form in tools/presetc/PresetTable.h). The bundle's own
 #                effect compiles each into presets/<preset name>.fxPreset of the bundle's resource store.
+#   PICTURES     the effect editor's own pictures (for example EQ_Background.png), drawn by zh_images
+#                (tools/images/art/) beside the shell's pictures every bundle carries.
 #   NO_INSTALL   leave the bundle out of the install step (test bundles).
 #
 # Every bundle carries its resource store kResource (graphics/resources/ResourceBlobs.h), empty when
@@ -31,7 +33,7 @@
 # VST 2.4 hosts look (install rule).
 
 function(zh_add_bundle)
-  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS" ${ARGN})
+  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS;PICTURES" ${ARGN})
   if(B_RESOURCES AND NOT IS_ABSOLUTE "${B_RESOURCES}")
     set(B_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${B_RESOURCES})
   endif()
@@ -74,7 +76,7 @@ function(zh_add_bundle)
 endfunction()
 
 function(_zh_add_bundle_now)
-  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS" ${ARGN})
+  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS;PICTURES" ${ARGN})
   foreach(lib ${B_EFFECT_LIBS})
     if(NOT TARGET ${lib})
       message(WARNING "zh_add_bundle(${B_NAME}): effect library ${lib} does not exist; bundle skipped")
@@ -120,7 +122,7 @@ function(_zh_add_bundle_now)
       list(APPEND archives ${lib})
     endif()
   endforeach()
-  _zh_add_bundle_store(${B_NAME} "${B_PRESETS}" "${B_EFFECT_LIBS}")
+  _zh_add_bundle_store(${B_NAME} "${B_PRESETS}" "${B_EFFECT_LIBS}" "${B_PICTURES}")
   list(APPEND archives ${target}_store)
   add_library(${target} MODULE)
   target_link_libraries(${target} PRIVATE ${entries} ${objects})
@@ -184,7 +186,7 @@ endfunction()
 # The bundle's resource store: its factory presets, compiled from their tables by a tool linked with
 # the bundle's own effect (run in a home of its own inside the build, so it never touches the user's
 # preferences or content folders).
-function(_zh_add_bundle_store name presets effect_libs)
+function(_zh_add_bundle_store name presets effect_libs own_pictures)
   set(files "")
   set(outputs "")
   if(presets)
@@ -220,7 +222,7 @@ function(_zh_add_bundle_store name presets effect_libs)
     Background.png VU_Left.png VU_Right.png GainDialsFilmstrip.png BypassButton.png Zahnrad.png
     LimiterButton.png Syspage.png ArrowDownBig.png ArrowLeftBig.png ArrowRightBig.png VU_Limiter_GR.png
     ButtonUpdateCheck.png ButtonSupport.png NormalDial.png BigDial.png MiniDial.png OnOff_Button.png
-    LEDSlider.png Slider.png Treshold.png GR.png ClipOn.png Solo.png Mute.png)
+    LEDSlider.png Slider.png Treshold.png GR.png ClipOn.png Solo.png Mute.png ${own_pictures})
   # The editors' pictures, drawn for this bundle (its accent colour and its name on the background).
   set(pictures_dir ${CMAKE_BINARY_DIR}/bundles/${name}-pictures)
   set(pictures "")
