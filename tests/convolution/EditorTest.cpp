@@ -106,9 +106,11 @@ struct Editor : TestSupport::TempHome
         window.mouseUp(314 + 35, 56 + 9, buttons);
     }
     // The wet output of a unit impulse, run through the effect as the shell's audio thread would.
-    // Silent blocks first, so that every smoothed setting has reached its target.
+    // Silent blocks first, so that every smoothed setting has reached its target. The tail runs on
+    // the audio thread, so that a busy machine cannot change what is heard.
     std::vector<float> impulseAnswer(int blocks = 48)
     {
+        fx->setThreadingState(false);
         row(kImpDryWet)->setValue(1.0f);
         row(kImpPreDelay)->setValue(0.0f);
         constexpr int kWarmUp = 16;
@@ -409,7 +411,7 @@ TEST_F(Editor, PickerLoadsTheChosenFileAndRemembersItsFolder)
 TEST_F(Editor, ARefusedFileKeepsThePlayingResponseAndTheStateAndSaysWhy)
 {
     ASSERT_TRUE(fx->loadImpulseFromFile((dir + "/hall.wav").c_str()));
-    row(kImpPreDelay)->setValue(120.0f);
+    row(kImpMidBoost)->setValue(-6.0f);
     const std::vector<float> before = impulseAnswer();
     char* chunk = nullptr;
     long size = 0;
