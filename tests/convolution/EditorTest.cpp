@@ -327,6 +327,18 @@ TEST_F(Editor, AnEnvelopeGestureRebuildsTheResponseAndARightClickChangesNothing)
     const std::vector<float> faded = impulseAnswer();
     EXPECT_LT(energy(faded, 10000, 20000), fullLate * 0.3);
     EXPECT_GT(energy(faded, 0, 2000), energy(full, 0, 2000) * 0.5);
+
+    // The pitch dial (its knob at 200, 221) rebuilds at the end of its gesture: an octave up halves
+    // the response, so nothing is left after 10000 samples.
+    row(kImpEnvReleaseLevel)->setValue(1.0f);
+    fx->endEdit(kImpEnvAttackLevel);
+    window.mouseDown(220, 241, Pavo::kMouseLeft);
+    window.mouseMoved(220, 141, Pavo::kMouseLeft);
+    window.mouseMoved(220, 0, Pavo::kMouseLeft);
+    window.mouseUp(220, 0, Pavo::kMouseLeft);
+    EXPECT_EQ(value(kImpPitch), 12.0f);
+    const std::vector<float> pitched = impulseAnswer();
+    EXPECT_LT(energy(pitched, 10100, 20000), fullLate * 1e-3);
 }
 
 TEST_F(Editor, ScopeDrawsColumnExtremesAndInterpolatesShortResponses)
@@ -397,6 +409,11 @@ TEST_F(Editor, PickerLoadsTheChosenFileAndRemembersItsFolder)
     gRegistryHandler.setString(Pavo::CImpulsePicker::kLastImpulseKey, (dir + "/elsewhere/x.wav").c_str());
     chooser().answer(false, {});
     clickPicker();
+    Pavo::CImpulsePicker* picker = nullptr;
+    for (long i = 0; i < editor->getNbViews(); ++i)
+        if (auto* p = dynamic_cast<Pavo::CImpulsePicker*>(editor->getView(i))) picker = p;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->getFlashLevel(), Pavo::CImpulsePicker::kFlashStart);
     EXPECT_EQ(lastImpulse(), dir + "/elsewhere/x.wav");
     EXPECT_EQ(fx->getEngine()->getSampleDataLength(), 20000u);
     EXPECT_STREQ(editor->getNameLabel()->getText(), "hall");
