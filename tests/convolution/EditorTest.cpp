@@ -223,8 +223,18 @@ TEST_F(Editor, DraggingThePointsSetsLevelsAndTimesAsTheMappingSays)
     row(kImpEnvReleaseLevel)->setValue(0.0f);
     row(kImpEnvStartLevel)->setValue(0.0f);
 
-    // The attack point from (left + 0.2 W, top) to a place inside the area, then beyond its edges.
+    // Hovering names the element in the readout line; leaving empties it.
     const CPoint attack = envelope->getPoint(CFXImpulseEnvelope::kAttackPoint);
+    window.mouseMoved(attack.x, attack.y);
+    EXPECT_EQ(envelope->getHovered(), CFXImpulseEnvelope::kAttackPoint);
+    const std::string readout = shell->getReadoutLabel()->getText();
+    EXPECT_EQ(readout.rfind("Atk.Level: ", 0), 0u) << readout;
+    EXPECT_NE(readout.find(" / "), std::string::npos) << readout;
+    window.mouseMoved(kLeft + 100, kTop + 30);
+    EXPECT_EQ(envelope->getHovered(), CFXImpulseEnvelope::kNone);
+    EXPECT_STREQ(shell->getReadoutLabel()->getText(), "");
+
+    // The attack point from (left + 0.2 W, top) to a place inside the area, then beyond its edges.
     drag(attack, CPoint(kLeft + 0.4 * kW, kTop + 0.25 * kH));
     EXPECT_NEAR(value(kImpEnvAttackTime), 0.4f, 1e-4);
     EXPECT_NEAR(value(kImpEnvAttackLevel), 0.75f, 1e-4);
