@@ -5,6 +5,7 @@
 #include "core/prefs/Preferences.h"
 #include "core/text/Format.h"
 #include "dsp/SampleRateConvert.h"
+#include "effects/convolution/ImpulseEditor.h"
 #include "effects/convolution/ImpulseResponse.h"
 
 #include <cmath>
@@ -57,11 +58,15 @@ CFXImpulse::CFXImpulse()
         }
     }
     attachParameterToSlot(0, 0);
+    // The construction reference is the effect's; the shell borrows the view while a window is open.
+    editor = new Pavo::CFXImpulseEditor(this);
     loadDefaultSettings();
 }
 
 CFXImpulse::~CFXImpulse()
 {
+    if (editor) editor->forget();
+    editor = nullptr;
     delete engine;
     for (CSampleRateConvert_32* c : converters)
         delete c;
@@ -195,10 +200,30 @@ void CFXImpulse::parameterChanged(Arvo::ParameterProperty* property)
     engine->setParameter(int(row), v);
 }
 
+Pavo::CFXGenericEditor* CFXImpulse::getEditor()
+{
+    return editor;
+}
+
+void CFXImpulse::editorRefresh(bool reportUnusable)
+{
+    if (!editor || !engine) return;
+    int length = 0;
+    float** data = engine->getSampleData(length);
+    editor->sampleDataChanged(data, length);
+    editor->sampleNameChanged(engine->getSampleName());
+    if (reportUnusable && engine->isUnusable()) editor->displayLoadError();
+}
+
 bool CFXImpulse::loadImpulseFromFile(const char* path)
 {
     const bool ok = engine && engine->loadIRFromFile(path);
-    editorRefresh();
+    editorRefresh(false);
+    if (!editor || !engine) return ok;
+    if (engine->isUnusable())
+        editor->displayLoadError();
+    else if (!ok)
+        editor->displayLoadError(Pavo::CFXImpulseEditor::refusalReason(path));
     return ok;
 }
 
