@@ -48,6 +48,8 @@ void arvoAUEditorInstanceRemoved(Arvo::ArvoOS* instance)
     // A view may still hold the unit: its editor closes before the instance goes.
     if (Pavo::CPavoraEditor* editor = instance != nullptr ? instance->getEditor() : nullptr; editor && editor->isOpen())
         editor->close();
+    // The host may unload the bundle once its last unit is gone: no host timer of ours may outlive that.
+    if (AuEventLoop* loop = AuEventLoop::get(); loop != nullptr && live.empty()) Pavo::retireRunLoop(loop);
 }
 
 int ARVO_AU_IPluginEditorDispatcher(void* instance, int operation, void* pointer, int* a, int* b)

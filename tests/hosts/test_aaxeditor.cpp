@@ -164,12 +164,12 @@ TEST_F(AaxEditorInXvfb, EveryBundlesEditorOpensSizesOnceClosesAndReopens)
         EXPECT_GT(size.vert, 0);
         EXPECT_TRUE(container.sizes.empty()) << "the size is set on the first tick";
         EXPECT_EQ(host->children(window).size(), 1u);
-        tick(l.gui, 300);
+        tick(l.gui, 150);
         ASSERT_EQ(container.sizes.size(), 1u) << "once per opening";
         EXPECT_TRUE(sameSize(container.sizes[0], size));
         // The host sizes its window as asked.
         XResizeWindow(host->display(), window, unsigned(size.horz), unsigned(size.vert));
-        tick(l.gui, 100);
+        tick(l.gui, 50);
         EXPECT_TRUE(showsAPicture(*host, window));
         EXPECT_TRUE(host->writePNG(window, ("screenshots/aax-" + b.name + ".png").c_str()));
 
@@ -179,7 +179,7 @@ TEST_F(AaxEditorInXvfb, EveryBundlesEditorOpensSizesOnceClosesAndReopens)
         ViewContainer second(AAX_eViewContainer_Type_NSView, reinterpret_cast<void*>(window));
         // Reopened in a new container: the same editor, sized once again.
         ASSERT_EQ(l.gui->SetViewContainer(&second), AAX_SUCCESS);
-        tick(l.gui, 150);
+        tick(l.gui, 100);
         ASSERT_EQ(second.sizes.size(), 1u);
         EXPECT_TRUE(sameSize(second.sizes[0], size));
         EXPECT_TRUE(showsAPicture(*host, window));

@@ -284,7 +284,7 @@ TEST_F(AuViewInXvfb, EveryBundlesViewOpensSizesClosesAndReopens)
         EXPECT_TRUE(view->isFlipped());
         EXPECT_TRUE(u.editorOpen());
         EXPECT_EQ(view->superview(), window);
-        runAuEventLoop(400);
+        runAuEventLoop(150);
         EXPECT_GE(auEventLoopTimerCount(), 1u);
         EXPECT_TRUE(showsAPicture(*host, window));
         EXPECT_TRUE(host->writePNG(window, ("screenshots/au-" + b.name + ".png").c_str()));
@@ -302,19 +302,19 @@ TEST_F(AuViewInXvfb, EveryBundlesViewOpensSizesClosesAndReopens)
         view->moveToSuperview(0);
         EXPECT_FALSE(u.editorOpen());
         // The idle timer goes on the first tick that finds no editor, and the host timer with it.
-        runAuEventLoop(50);
+        runAuEventLoop(30);
         EXPECT_EQ(auEventLoopTimerCount(), 0u);
         view->setFrame(NSRect{{0, 0}, {100, 100}});
         view->moveToSuperview(window);
         EXPECT_TRUE(u.editorOpen());
         EXPECT_TRUE(frameIs(view, w, h));
-        runAuEventLoop(200);
+        runAuEventLoop(100);
         EXPECT_TRUE(showsAPicture(*host, window));
 
         // Releasing the attached view closes the editor.
         view->release();
         EXPECT_FALSE(u.editorOpen());
-        runAuEventLoop(50);
+        runAuEventLoop(30);
         EXPECT_EQ(auEventLoopTimerCount(), 0u);
         host->destroyWindow(window);
     }
@@ -447,8 +447,7 @@ TEST_F(AuViewInXvfb, ViewsWithoutTheirUnitOrDispatcherAndAReleasedDetachedView)
     // The unit closes with its view attached: the editor goes first, and the view outlives it harmlessly.
     runAuEventLoop(100);
     u.unit.close();
-    runAuEventLoop(50);
-    EXPECT_EQ(auEventLoopTimerCount(), 0u);
+    EXPECT_EQ(auEventLoopTimerCount(), 0u) << "the bundle's last unit leaves no host timer behind";
     current->setFrame(NSRect{{0, 0}, {200, 200}});
     current->moveToSuperview(0);
     current->moveToSuperview(second);
