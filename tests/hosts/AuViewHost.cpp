@@ -118,25 +118,7 @@ ZH_HOST_EXPORT const void* ClassRuntimeLookUp(const char* name)
 ZH_HOST_EXPORT OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
                                              AudioUnitElement element, void* data, std::uint32_t* size)
 {
-    auto* record = reinterpret_cast<ZhTest::AuHostRecord*>(unit);
-    if (record == nullptr || record->entry == nullptr) return badComponentInstance;
-    struct
-    {
-        std::uint8_t flags;
-        std::uint8_t paramSize;
-        std::int16_t what;
-        std::uint32_t padding;
-        long slots[6];
-    } block{};
-    block.what = kAudioUnitGetPropertySelect;
-    block.paramSize = 5 * sizeof(long);
-    block.slots[0] = reinterpret_cast<long>(unit);
-    block.slots[1] = id;
-    block.slots[2] = scope;
-    block.slots[3] = element;
-    block.slots[4] = reinterpret_cast<long>(data);
-    block.slots[5] = reinterpret_cast<long>(size);
-    return record->entry(reinterpret_cast<ComponentParameters*>(&block), record->storage);
+    return ZhTest::callUnit(unit, kAudioUnitGetPropertySelect, id, scope, element, data, size);
 }
 
 namespace ZhTest

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/hosts/EditorTestSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +19,8 @@
 #include <thread>
 
 using namespace ZhAaxTest;
+using ZhTest::EditorInXvfb;
+using ZhTest::showsAPicture;
 
 namespace
 {
@@ -63,15 +65,6 @@ struct Loaded
     ~Loaded() { delete gui; }
 };
 
-bool showsAPicture(X11Test::Host& host, Window w)
-{
-    unsigned width = 0, height = 0;
-    const std::vector<uint8_t> pixels = host.grab(w, width, height);
-    if (pixels.size() < 8) return false;
-    for (size_t i = 4; i < pixels.size(); i += 4)
-        if (std::memcmp(&pixels[i], &pixels[0], 3) != 0) return true;
-    return false;
-}
 } // namespace
 
 TEST(AaxEditor, WithoutANativeViewOrAnInstanceNothingOpensAndTheSizeIsZero)
@@ -125,26 +118,7 @@ TEST(AaxEditor, WithoutANativeViewOrAnInstanceNothingOpensAndTheSizeIsZero)
     delete uninitialised;
 }
 
-namespace
-{
-struct AaxEditorInXvfb : ::testing::Test
-{
-    static void SetUpTestSuite() { server = new X11Test::XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!X11Test::XvfbServer::installed() || !server->available()) GTEST_SKIP() << "no Xvfb";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-    }
-    static inline X11Test::XvfbServer* server = nullptr;
-    std::unique_ptr<X11Test::Host> host;
-};
-} // namespace
+using AaxEditorInXvfb = EditorInXvfb;
 
 TEST_F(AaxEditorInXvfb, EveryBundlesEditorOpensSizesOnceClosesAndReopens)
 {
@@ -205,17 +179,7 @@ TEST_F(AaxEditorInXvfb, EditsTravelThroughTheControllerAndHostChangesReachTheEdi
     XResizeWindow(host->display(), window, unsigned(size.horz), unsigned(size.vert));
     tick(l.gui, 200);
     l.instance.requests.clear();
-    // The shell's input gain knob sits at (14, 233), 86 x 38.
-    const std::string w = std::to_string(window);
-    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "57", "252", "mousedown", "1"}));
-    tick(l.gui, 100);
-    for (int y : {240, 225, 210, 195})
-    {
-        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "57", std::to_string(y)}));
-        tick(l.gui, 60);
-    }
-    ASSERT_TRUE(X11Test::xdotool({"mouseup", "1"}));
-    tick(l.gui, 200);
+    ASSERT_TRUE(ZhTest::dragGainKnobUp(window, [&](int ms) { tick(l.gui, ms); }));
     // The gesture and its values went through the controller, and the host holds the new value.
     const auto& r = l.instance.requests;
     ASSERT_GE(r.size(), 3u);
@@ -232,12 +196,7 @@ TEST_F(AaxEditorInXvfb, EditsTravelThroughTheControllerAndHostChangesReachTheEdi
     ASSERT_EQ(l.instance.set(kInputGain, 0.0), AAX_SUCCESS);
     tick(l.gui, 150);
     const std::vector<uint8_t> lowered = host->grab(window, width, height);
-    ASSERT_EQ(raised.size(), lowered.size());
-    int changed = 0;
-    for (unsigned y = 233; y < 271 && y < height; ++y)
-        for (unsigned x = 14; x < 100 && x < width; ++x)
-            changed += std::memcmp(&raised[(y * width + x) * 4], &lowered[(y * width + x) * 4], 3) != 0;
-    EXPECT_GT(changed, 20);
+    EXPECT_GT(ZhTest::gainKnobChanges(raised, lowered, width, height), 20);
     ASSERT_TRUE(host->writePNG(window, "screenshots/aax-Testpass-host-lowered.png"));
 
     // The effect goes while its editor is open: the editor closes first, and the GUI is left harmless.

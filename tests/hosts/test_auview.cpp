@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/hosts/EditorTestSupport.h"
 
 #include <dlfcn.h>
 
@@ -203,17 +203,6 @@ TEST(AuViewDispatcher, OperationsOnAClosedEditorAndBadCalls)
 
 namespace
 {
-// True when the window shows more than one colour (the editor drew into it).
-bool showsAPicture(X11Test::Host& host, Window w)
-{
-    unsigned width = 0, height = 0;
-    const std::vector<uint8_t> pixels = host.grab(w, width, height);
-    if (pixels.size() < 8) return false;
-    for (size_t i = 4; i < pixels.size(); i += 4)
-        if (std::memcmp(&pixels[i], &pixels[0], 3) != 0) return true;
-    return false;
-}
-
 // The size of the editor's window inside the view's window; 0 by 0 without one.
 void editorWindowSize(X11Test::Host& host, const AUPlatform::NSView* view, unsigned& w, unsigned& h)
 {
@@ -229,20 +218,8 @@ void editorWindowSize(X11Test::Host& host, const AUPlatform::NSView* view, unsig
     }
 }
 
-struct AuViewInXvfb : ::testing::Test
+struct AuViewInXvfb : EditorInXvfb
 {
-    static void SetUpTestSuite() { server = new X11Test::XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!X11Test::XvfbServer::installed() || !server->available()) GTEST_SKIP() << "no Xvfb";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-    }
     void TearDown() override
     {
         runAuEventLoop(50);
@@ -260,8 +237,6 @@ struct AuViewInXvfb : ::testing::Test
         view->moveToSuperview(window);
         return view;
     }
-    static inline X11Test::XvfbServer* server = nullptr;
-    std::unique_ptr<X11Test::Host> host;
 };
 } // namespace
 
@@ -338,17 +313,7 @@ TEST_F(AuViewInXvfb, AKnobDraggedReachesTheHostAndAHostWriteReachesTheKnob)
     ASSERT_NE(view, nullptr);
     runAuEventLoop(200);
     auNotifications().clear();
-    // The shell's input gain knob sits at (14, 233), 86 x 38.
-    const std::string w = std::to_string(window);
-    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "57", "252", "mousedown", "1"}));
-    runAuEventLoop(100);
-    for (int y : {240, 225, 210, 195})
-    {
-        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "57", std::to_string(y)}));
-        runAuEventLoop(60);
-    }
-    ASSERT_TRUE(X11Test::xdotool({"mouseup", "1"}));
-    runAuEventLoop(200);
+    ASSERT_TRUE(dragGainKnobUp(window, runAuEventLoop));
     float after = 0;
     ASSERT_EQ(u.unit.getParameter(static_cast<AudioUnitParameterID>(gain), after), noErr);
     EXPECT_GT(after, before + 0.1f);
@@ -374,12 +339,7 @@ TEST_F(AuViewInXvfb, AKnobDraggedReachesTheHostAndAHostWriteReachesTheKnob)
     ASSERT_EQ(u.unit.setParameter(static_cast<AudioUnitParameterID>(gain), 0.0f), noErr);
     runAuEventLoop(150);
     const std::vector<uint8_t> lowered = host->grab(window, width, height);
-    ASSERT_EQ(raised.size(), lowered.size());
-    int changed = 0;
-    for (unsigned y = 233; y < 271 && y < height; ++y)
-        for (unsigned x = 14; x < 100 && x < width; ++x)
-            changed += std::memcmp(&raised[(y * width + x) * 4], &lowered[(y * width + x) * 4], 3) != 0;
-    EXPECT_GT(changed, 20);
+    EXPECT_GT(gainKnobChanges(raised, lowered, width, height), 20);
     ASSERT_TRUE(host->writePNG(window, "screenshots/au-Testpass-host-lowered.png"));
     view->release();
     host->destroyWindow(window);
