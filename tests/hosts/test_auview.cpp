@@ -333,6 +333,14 @@ TEST_F(AuViewInXvfb, AKnobDraggedReachesTheHostAndAHostWriteReachesTheKnob)
     EXPECT_FALSE(auNotifications().parameterChanges.empty());
     ASSERT_TRUE(host->writePNG(window, "screenshots/au-Testpass-dragged.png"));
 
+    // The wheel over the knob turns it too.
+    const std::string w = std::to_string(window);
+    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "57", "252", "click", "5", "click", "5"}));
+    runAuEventLoop(150);
+    float wheeled = 0;
+    ASSERT_EQ(u.unit.getParameter(static_cast<AudioUnitParameterID>(gain), wheeled), noErr);
+    EXPECT_LT(wheeled, after);
+
     // The host turns the knob back down: the editor shows it.
     unsigned width = 0, height = 0;
     const std::vector<uint8_t> raised = host->grab(window, width, height);
