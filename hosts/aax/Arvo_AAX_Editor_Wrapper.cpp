@@ -62,12 +62,18 @@ AAX_Result Arvo_AAX_Editor_Wrapper::Initialize(IACFUnknown* host)
 {
     const AAX_Result result = AAX_CEffectGUI::Initialize(host);
     if (result != AAX_SUCCESS) return result;
-    owner = Arvo_AAX_Wrapper::fromEffectParameters(GetEffectParameters());
-    if (owner != nullptr)
+    Arvo_AAX_Wrapper* found = Arvo_AAX_Wrapper::fromEffectParameters(GetEffectParameters());
+    if (found == nullptr) return result;
+    try
     {
-        owner->addEditor(this);
-        instance = owner->getInstance();
+        found->addEditor(this);
     }
+    catch (const std::bad_alloc&)
+    {
+        return AAX_ERROR_NULL_OBJECT; // without the link the editor could outlive its instance
+    }
+    owner = found;
+    instance = owner->getInstance();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/au/HostServices.h"
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -59,7 +60,9 @@ AUPlatform::NSView* Arvo_AUCocoaUIBaseDispatched::uiViewForAudioUnit(AudioUnit u
 Arvo_AU_NSVIEW_Dispatched* Arvo_AU_NSVIEW_Dispatched::initWithArvoFX(void* instance, AudioUnit unit,
                                                                        NSSize preferredSize)
 {
-    auto* view = new Arvo_AU_NSVIEW_Dispatched();
+    // Called by the host directly: nothing may be thrown to it.
+    auto* view = new (std::nothrow) Arvo_AU_NSVIEW_Dispatched();
+    if (view == nullptr) return nullptr;
     if (!view->initWithFrame(NSRect{{0, 0}, preferredSize}))
     {
         view->release();

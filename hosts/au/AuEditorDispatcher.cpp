@@ -67,8 +67,8 @@ int ARVO_AU_IPluginEditorDispatcher(void* instance, int operation, void* pointer
         return 1;
     }
     case kArvoAUEditorResize:
-        // Only an open editor has a frame to size.
-        if (a == nullptr || b == nullptr || editor->getFrame() == nullptr) return 0;
+        // Only an open editor has a frame to size, and only to a size it can have.
+        if (a == nullptr || b == nullptr || *a <= 0 || *b <= 0 || editor->getFrame() == nullptr) return 0;
         editor->getFrame()->setSize(*a, *b);
         return 1;
     case kArvoAUEditorOpen:

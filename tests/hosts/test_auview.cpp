@@ -271,6 +271,13 @@ TEST_F(AuViewInXvfb, EveryBundlesViewOpensSizesClosesAndReopens)
         editorWindowSize(*host, view, ew, eh);
         EXPECT_EQ(ew, unsigned(w + 40));
         EXPECT_EQ(eh, unsigned(h + 20));
+        // A size the editor cannot have is refused and changes nothing.
+        int zero = 0, negative = -5;
+        EXPECT_EQ(u.dispatcher()(u.instance(), 2, nullptr, &zero, &h), 0);
+        EXPECT_EQ(u.dispatcher()(u.instance(), 2, nullptr, &w, &negative), 0);
+        runAuEventLoop(10);
+        editorWindowSize(*host, view, ew, eh);
+        EXPECT_EQ(ew, unsigned(w + 40));
         view->setFrame(NSRect{{0, 0}, {double(w), double(h)}});
 
         // Out of the window the editor closes; back in, it opens again at its own size.
