@@ -13,7 +13,7 @@ namespace
 constexpr AudioUnitElement kViewElement = 1;
 constexpr int kBundleDepth = 3; // executable, its folder, "Contents"
 
-const Arvo_AUCocoaUIBaseDispatched gFactory;
+const Arvo_AUCocoaUIBaseDispatched gFactory{};
 
 // The class stays registered until the bundle unloads.
 struct FactoryRegistration

@@ -11,7 +11,7 @@
 
 namespace ZhAaxTest
 {
-class ViewContainer : public AAX_IViewContainer
+class ViewContainer final : public AAX_IViewContainer
 {
 public:
     ViewContainer(int32_t type, void* pointer) : type(type), pointer(pointer) {}
@@ -28,7 +28,7 @@ public:
 };
 
 // Gives the instance's controller and effect-parameters object, or nothing where told so.
-class GuiHost : public IACFUnknown
+class GuiHost final : public IACFUnknown
 {
 public:
     explicit GuiHost(Instance* instance) : instance(instance) {}
