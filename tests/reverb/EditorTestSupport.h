@@ -25,6 +25,8 @@
 
 #include "tests/os/TempHome.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -39,32 +39,32 @@ void drawPanel(Canvas& c, const PictureSpec&, const Accent& accent, const std::s
     c.fill(kBarColor);
     a.lineColor(accent.r, accent.g, accent.b, 160);
     a.lineWidth(1.0);
-    a.roundedRect(x(312.5), y(283.5), x(399.5), y(304.5), 4);
+    a.roundedRect(x(306.5), y(283.5), x(393.5), y(304.5), 4);
     c.fill(accent);
     a.resetPath();
-    a.moveTo(x(386), y(291));
-    a.lineTo(x(394), y(291));
-    a.lineTo(x(390), y(297));
+    a.moveTo(x(381), y(291));
+    a.lineTo(x(389), y(291));
+    a.lineTo(x(385), y(297));
     a.closePolygon();
     a.drawPath(QuarnAGG::FillOnly);
 
     c.label(x(350), y(97), "MIX", 11, accentText);
     c.label(x(186), y(288), "DAMP", 10);
     c.label(x(512), y(288), "COLOR", 10);
-    c.label(x(356), y(317), "GATE TIME", 10);
+    c.label(x(350), y(317), "GATE TIME", 10);
 
-    // A burst that stops dead: the gated room's shape.
-    a.noFill();
-    a.lineColor(accent.r, accent.g, accent.b, 60);
-    a.lineWidth(1.0);
-    const double base = y(372), left = x(150), right = x(550);
-    for (double px = left; px <= right; px += 4)
+    // A burst that stops dead on the beat: the gated room's shape, mirrored like a waveform.
+    const double mid = y(356), left = x(150), right = x(550), cut = left + (right - left) * 0.7;
+    c.fill(accent, 70);
+    for (double px = left; px < cut; px += 3)
     {
-        const double t = (px - left) / (right - left);
-        const double height = t < 0.72 ? 26 * (1.0 - 0.35 * t) : 0.0;
-        a.line(px + 0.5, base, px + 0.5, base - height * (0.55 + 0.45 * std::fabs(std::sin(px * 0.37))));
+        const double t = (px - left) / (cut - left);
+        const double swell = std::min(1.0, t * 12.0) * (1.0 - 0.3 * t);
+        const double h = 2 + 20 * swell * (0.6 + 0.4 * std::fabs(std::sin(px * 0.71) * std::cos(px * 0.23)));
+        a.rectangle(px, mid - h, px + 2, mid + h);
     }
-    a.line(left, base + 0.5, right, base + 0.5);
+    c.fill(kLabel, 50);
+    a.rectangle(left, mid - 0.5, right, mid + 0.5);
 }
 
 const ArtRegistrar kSnaproomArt({{{"Snaproom_Panel.png", kWidth, kHeight, 1}, &drawPanel}});
