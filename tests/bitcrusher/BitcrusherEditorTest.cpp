@@ -20,12 +20,7 @@ const EditorFixture::Dial kDials[] = {
 
 TEST_F(EditorFixture, DecimoraLaysOutThreeDialsOnlyWhileInAWindow)
 {
-    ASSERT_NE(view(), nullptr);
-    EXPECT_STREQ(view()->getClassName(), "CFXBitcrusherEditor");
-    for (const char* name : {"CFXBitcrusherEditor", "CFXGenericEditor", "CViewContainer", "CView"})
-        EXPECT_TRUE(view()->isTypeOf(name)) << name;
-    EXPECT_TRUE(view()->getMouseEnabled());
-    EXPECT_EQ(controlCount(), 0);
+    expectClosedEditorOfClass("CFXBitcrusherEditor");
 
     ASSERT_TRUE(shell->open(&window));
     expectPanel(Editor::kPanelName);

@@ -22,14 +22,8 @@ const EditorFixture::Dial kDials[] = {
 
 TEST_F(EditorFixture, SnaproomLaysOutItsMenuAndDialsOnlyWhileInAWindow)
 {
-    ASSERT_NE(view(), nullptr);
-    EXPECT_STREQ(view()->getClassName(), "CFXGatedReverbEditor");
-    for (const char* name : {"CFXGatedReverbEditor", "CFXGenericEditor", "CViewContainer", "CView"})
-        EXPECT_TRUE(view()->isTypeOf(name)) << name;
+    expectClosedEditorOfClass("CFXGatedReverbEditor");
     EXPECT_FALSE(view()->isTypeOf("CFXReverbEditor"));
-    EXPECT_TRUE(view()->getMouseEnabled());
-    // Closed, nothing of the editor listens to the parameters.
-    EXPECT_EQ(controlCount(), 0);
 
     ASSERT_TRUE(shell->open(&window));
     EXPECT_EQ(view()->getViewSize().left, 0);

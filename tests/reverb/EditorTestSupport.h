@@ -108,6 +108,19 @@ struct EditorFixture : TestSupport::TempHome
         return n;
     }
 
+    // The effect's own view, as the shell found it: its class, accepting the mouse, and closed, no
+    // control of it listening to the parameters.
+    void expectClosedEditorOfClass(const char* className) const
+    {
+        ASSERT_NE(view(), nullptr);
+        EXPECT_STREQ(view()->getClassName(), className);
+        for (const char* name : {className, "CFXGenericEditor", "CViewContainer", "CView"})
+            EXPECT_TRUE(view()->isTypeOf(name)) << name;
+        EXPECT_FALSE(view()->isTypeOf("CFXPlainEditor"));
+        EXPECT_TRUE(view()->getMouseEnabled());
+        EXPECT_EQ(controlCount(), 0);
+    }
+
     // One dial as the editor lays it out: the knob of the row at (x, y), its value box at (vx, vy).
     struct Dial
     {

@@ -21,13 +21,8 @@ const EditorFixture::Dial kDials[] = {
 
 TEST_F(EditorFixture, GrimehallLaysOutSevenDialsOnlyWhileInAWindow)
 {
-    ASSERT_NE(view(), nullptr);
-    EXPECT_STREQ(view()->getClassName(), "CFXReverbEditor");
-    for (const char* name : {"CFXReverbEditor", "CFXGenericEditor", "CViewContainer", "CView"})
-        EXPECT_TRUE(view()->isTypeOf(name)) << name;
+    expectClosedEditorOfClass("CFXReverbEditor");
     EXPECT_FALSE(view()->isTypeOf("CFXGatedReverbEditor"));
-    EXPECT_TRUE(view()->getMouseEnabled());
-    EXPECT_EQ(controlCount(), 0);
 
     ASSERT_TRUE(shell->open(&window));
     expectPanel(Editor::kPanelName);
