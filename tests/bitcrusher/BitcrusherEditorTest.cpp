@@ -30,6 +30,12 @@ TEST_F(EditorFixture, DecimoraLaysOutThreeDialsOnlyWhileInAWindow)
     screenshot("editor-Decimora");
     shell->close();
     EXPECT_EQ(controlCount(), 0);
+
+    // The host tears the instance down with the editor still open: the window closes first, then the
+    // editor goes with the effect (the sanitizer build sees any view left behind or used after).
+    ASSERT_TRUE(shell->open(&window));
+    instance.reset();
+    shell = nullptr;
 }
 
 TEST_F(EditorFixture, DecimoraDialsEditThroughTheHost)
