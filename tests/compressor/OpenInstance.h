@@ -1,0 +1,89 @@
+#pragma once
+// One instance of the bundle whose hooks the test links, with its editor shell open in a headless
+// 700 x 450 window on a virtual clock, and a callback that records the edit gestures reaching the host.
+
+#include "core/plugin/ArvoCallback.h"
+#include "core/plugin/InsertFX.h"
+#include "core/plugin/PluginList.h"
+#include "core/plugin/VerdanPlugin.h"
+#include "gui/view/CViewContainer.h"
+#include "platform/ui/HeadlessSink.h"
+#include "platform/ui/headless/HeadlessWindow.h"
+#include "widgets/shell/CFXEditorWrapper.h"
+
+#include "../os/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DynamicsTest
+{
+
+struct RecordingCallback : Arvo::ArvoCallback
+{
+    int CB_beginEdit(int index) override
+    {
+        gestures.push_back("begin " + std::to_string(index));
+        return 0;
+    }
+    int CB_endEdit(int index) override
+    {
+        gestures.push_back("end " + std::to_string(index));
+        return 0;
+    }
+    void CB_performEdit(int index, float value) override
+    {
+        gestures.push_back("perform " + std::to_string(index));
+        lastPerformed = value;
+    }
+    std::vector<std::string> gestures;
+    float lastPerformed = -1;
+};
+
+// The shell's preset store makes the effect's content folder: the test's own home keeps it.
+struct OpenInstance : TestSupport::TempHome
+{
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        PlatformUI::HeadlessWindow::install();
+        instance.reset(createArvoInstance(&callback, 0));
+        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
+        ASSERT_NE(plugin, nullptr);
+        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
+        ASSERT_NE(shell, nullptr);
+        ASSERT_TRUE(shell->open(&window));
+    }
+    void TearDown() override
+    {
+        if (shell && shell->isOpen()) shell->close();
+        instance.reset();
+        TempHome::TearDown();
+    }
+    // The children of a container of one class.
+    static std::vector<Pavo::CView*> viewsOf(Pavo::CViewContainer* container, const char* className)
+    {
+        std::vector<Pavo::CView*> out;
+        for (long i = 0; i < container->getNbViews(); ++i)
+            if (Pavo::CView* v = container->getView(i); v && v->isTypeOf(className)) out.push_back(v);
+        return out;
+    }
+    bool screenshot(const char* name)
+    {
+        std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
+        return window.sink().writeLastFramePNG((std::string(ZH_SCREENSHOT_DIR) + "/" + name).c_str());
+    }
+
+    PlatformUI::HeadlessClock clock;
+    PlatformUI::HeadlessWindow window{700, 450};
+    RecordingCallback callback;
+    std::unique_ptr<Arvo::ArvoOS> instance;
+    CVerdan_ArvoPlugin* plugin = nullptr;
+    CFXEditorWrapper* shell = nullptr;
+};
+
+} // namespace DynamicsTest
