@@ -6,6 +6,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterText.h"
 #include "core/plugin/BundleHooks.h"
+#include "presets/PresetBrowserInterface.h"
 #include "core/plugin/AudioBus.h"
 #include "effects/compressor/CompressorEditor.h"
 #include "effects/compressor/CompressorEffect.h"
@@ -304,4 +305,28 @@ TEST_F(SqueezelEditor, ReadsALoadedStateBack)
     clock.advance(100);
     EXPECT_TRUE(editor->getSidechainButton()->isOn());
     EXPECT_NEAR(row(CFXCompressor::kThreshold)->getCurrentValue(), 0.1f, 1e-4);
+}
+
+TEST_F(SqueezelEditor, ReadsAFactoryPresetBack)
+{
+    IPresetBrowserInterface* store = shell->getPresetStore();
+    ASSERT_NE(store, nullptr);
+    store->restoreFactory();
+    store->refresh_list();
+    int duck = -1;
+    for (int i = 0; i < store->getNumPresets(); ++i)
+        if (const char* name = store->getPresetName(i); name && std::string(name) == "Sidechain Duck") duck = i;
+    ASSERT_GE(duck, 0);
+    store->loadPreset(duck);
+    clock.advance(1000);
+    EXPECT_STREQ(editor->getPresetName(), "Sidechain Duck");
+    EXPECT_TRUE(editor->getSidechainButton()->isOn());
+    EXPECT_NEAR(editor->getThresholdSlider()->getValue(), Pavo::CMySlider::positionOf(0.2f), 1e-4);
+    EXPECT_NEAR(editor->getRatioDisplay()->getSlopeShown(), 1.0f / 8.0f, 1e-3);
+    for (Pavo::CView* v : viewsOf(editor, "Pavo_AnimKnob"))
+    {
+        auto* knob = static_cast<Pavo::Pavo_AnimKnob*>(v);
+        EXPECT_NEAR(knob->getValue(), knob->getAttachedProperty()->getCurrentValue_normalized(), 1e-4);
+    }
+    EXPECT_NEAR(row(CFXCompressor::kRelease)->getCurrentValue(), 180.0f, 0.01f);
 }

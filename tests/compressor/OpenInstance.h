@@ -7,6 +7,7 @@
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
 #include "gui/view/CViewContainer.h"
+#include "platform/os/Alert.h"
 #include "platform/ui/HeadlessSink.h"
 #include "platform/ui/headless/HeadlessWindow.h"
 #include "widgets/shell/CFXEditorWrapper.h"
@@ -50,6 +51,9 @@ struct OpenInstance : TestSupport::TempHome
     void SetUp() override
     {
         TempHome::SetUp();
+        // Every question is answered with its last button (Ok, Yes), as a user going ahead would.
+        previousAlerts = Platform::OS::setAlertHandler(
+            [](const Platform::OS::AlertRequest& r) { return int(r.buttons.size()) - 1; });
         PlatformUI::HeadlessWindow::install();
         instance.reset(createArvoInstance(&callback, 0));
         plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
@@ -62,6 +66,7 @@ struct OpenInstance : TestSupport::TempHome
     {
         if (shell && shell->isOpen()) shell->close();
         instance.reset();
+        Platform::OS::setAlertHandler(previousAlerts);
         TempHome::TearDown();
     }
     // The children of a container of one class.
@@ -84,6 +89,7 @@ struct OpenInstance : TestSupport::TempHome
     std::unique_ptr<Arvo::ArvoOS> instance;
     CVerdan_ArvoPlugin* plugin = nullptr;
     CFXEditorWrapper* shell = nullptr;
+    Platform::OS::AlertHandler previousAlerts;
 };
 
 } // namespace DynamicsTest

@@ -8,6 +8,7 @@
 #include "core/params/ParameterText.h"
 #include "core/plugin/AudioBus.h"
 #include "core/plugin/BundleHooks.h"
+#include "presets/PresetBrowserInterface.h"
 #include "effects/limiter/LimiterEditor.h"
 #include "effects/limiter/LimiterEffect.h"
 #include "gui/text/Pavo_TextEdit.h"
@@ -177,4 +178,22 @@ TEST_F(CapstopEditor, ReadsALoadedStateBack)
     plugin->setDataChunk(junk.data(), long(junk.size()));
     clock.advance(100);
     EXPECT_NEAR(release->getCurrentValue(), 400.0f, 0.01f);
+}
+
+TEST_F(CapstopEditor, ReadsAFactoryPresetBack)
+{
+    IPresetBrowserInterface* store = shell->getPresetStore();
+    ASSERT_NE(store, nullptr);
+    store->restoreFactory();
+    store->refresh_list();
+    int leveler = -1;
+    for (int i = 0; i < store->getNumPresets(); ++i)
+        if (const char* name = store->getPresetName(i); name && std::string(name) == "Broadcast Leveler") leveler = i;
+    ASSERT_GE(leveler, 0);
+    store->loadPreset(leveler);
+    clock.advance(1000);
+    EXPECT_STREQ(editor->getPresetName(), "Broadcast Leveler");
+    EXPECT_NEAR(release->getCurrentValue(), 800.0f, 0.01f);
+    EXPECT_NEAR(dial->getValue(), release->getCurrentValue_normalized(), 1e-4);
+    EXPECT_NE(std::string(box->getText()).find("800.00"), std::string::npos) << box->getText();
 }
