@@ -38,7 +38,7 @@ constexpr double kSwitchInset = 8;
 constexpr int kLedPitch = 4;
 } // namespace
 
-CFXCompressorEditor::CFXCompressorEditor(CFXCompressor* fx) : CFXGenericEditor(fx), compressor(fx)
+CFXCompressorEditor::CFXCompressorEditor(CFXCompressor* fx) : CFXTimedEditor(fx, kTimerMs), compressor(fx)
 {
     openResources();
     for (const SharedBitmap& b : kBitmaps) shareGlobalBitmap(b.global, b.name);
@@ -99,28 +99,14 @@ CFXCompressorEditor::CFXCompressorEditor(CFXCompressor* fx) : CFXGenericEditor(f
 
 CFXCompressorEditor::~CFXCompressorEditor()
 {
-    RemoveTimerObject(this);
     removeAll(true);
     setBackground(nullptr);
     for (const SharedBitmap& b : kBitmaps) releaseGlobalBitmap(b.global);
 }
 
-bool CFXCompressorEditor::attached(CView* parent)
+void CFXCompressorEditor::refreshMeters()
 {
-    const bool answer = CFXGenericEditor::attached(parent);
-    RegisterTimerObject(this, kTimerMs, true);
-    return answer;
-}
-
-bool CFXCompressorEditor::removed(CView* parent)
-{
-    RemoveTimerObject(this);
-    return CFXGenericEditor::removed(parent);
-}
-
-void CFXCompressorEditor::onTimer(int)
-{
-    if (!getVisibleFlag() || !compressor || !grMeter) return;
+    if (!compressor || !grMeter) return;
     float gain = compressor->getEngine().getMeterGain();
     if (gain > kNoReduction) gain = 1.0f;
     grMeter->setVUValue(&gain, 1);

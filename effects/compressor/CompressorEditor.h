@@ -4,8 +4,7 @@
 // gain-reduction bar. A 30 ms timer hands the meters what the audio thread published.
 // Thread contract: main thread only (construction, the window, the timer).
 
-#include "gui/editor/TimerService.h"
-#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/editor/CFXTimedEditor.h"
 
 class CFXCompressor;
 
@@ -18,7 +17,7 @@ class Pavo_ActionButton;
 class Pavo_ClipLED;
 class Pavo_SimpleLED_VU2;
 
-class CFXCompressorEditor : public CFXGenericEditor, public CTimerObject
+class CFXCompressorEditor : public CFXTimedEditor
 {
 public:
     static constexpr int kTimerMs = 30;
@@ -31,10 +30,6 @@ public:
     explicit CFXCompressorEditor(CFXCompressor* effect);
     ~CFXCompressorEditor() override;
 
-    // The timer runs while the editor is in a window, on that window's run loop.
-    bool attached(CView* parent) override;
-    bool removed(CView* parent) override;
-    void onTimer(int elapsedMs) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override;
     const char* getClassName() const override { return "CFXCompressorEditor"; }
@@ -46,6 +41,9 @@ public:
     CRatioDisplay* getRatioDisplay() const { return ratioDisplay; }
     Pavo_ActionButton* getAutoGainButton() const { return autoGainButton; }
     Pavo_ActionButton* getSidechainButton() const { return sidechainButton; }
+
+protected:
+    void refreshMeters() override;
 
 private:
     CFXCompressor* compressor;

@@ -16,7 +16,7 @@ constexpr int kLedPitch = 4;
 constexpr int kLedMargin = 3;
 } // namespace
 
-CFXLimiterEditor::CFXLimiterEditor(CFXLimiter* fx) : CFXGenericEditor(fx), limiter(fx)
+CFXLimiterEditor::CFXLimiterEditor(CFXLimiter* fx) : CFXTimedEditor(fx, kTimerMs), limiter(fx)
 {
     openResources();
     shareGlobalBitmap(&gLedSlider, "LEDSlider.png");
@@ -38,25 +38,11 @@ CFXLimiterEditor::~CFXLimiterEditor()
     setBackground(nullptr);
     releaseGlobalBitmap(&gLedSlider);
     releaseGlobalBitmap(&gPanel);
-    RemoveTimerObject(this);
 }
 
-bool CFXLimiterEditor::attached(CView* parent)
+void CFXLimiterEditor::refreshMeters()
 {
-    const bool answer = CFXGenericEditor::attached(parent);
-    RegisterTimerObject(this, kTimerMs, true);
-    return answer;
-}
-
-bool CFXLimiterEditor::removed(CView* parent)
-{
-    RemoveTimerObject(this);
-    return CFXGenericEditor::removed(parent);
-}
-
-void CFXLimiterEditor::onTimer(int)
-{
-    if (!getVisibleFlag() || !limiter || !meter) return;
+    if (!limiter || !meter) return;
     const float gain = limiter->getGainFactor();
     meter->setVUValue(&gain, 1);
 }

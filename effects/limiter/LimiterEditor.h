@@ -3,8 +3,7 @@
 // feeds with the gain the limiter applied last.
 // Thread contract: main thread only (construction, the window, the timer).
 
-#include "gui/editor/TimerService.h"
-#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/editor/CFXTimedEditor.h"
 
 class CFXLimiter;
 
@@ -13,7 +12,7 @@ namespace Pavo
 
 class Pavo_SimpleLED_VU2;
 
-class CFXLimiterEditor : public CFXGenericEditor, public CTimerObject
+class CFXLimiterEditor : public CFXTimedEditor
 {
 public:
     static constexpr int kTimerMs = 30;
@@ -22,15 +21,14 @@ public:
     explicit CFXLimiterEditor(CFXLimiter* effect);
     ~CFXLimiterEditor() override;
 
-    // The timer runs while the editor is in a window, on that window's run loop.
-    bool attached(CView* parent) override;
-    bool removed(CView* parent) override;
-    void onTimer(int elapsedMs) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override;
     const char* getClassName() const override { return "CFXLimiterEditor"; }
 
     Pavo_SimpleLED_VU2* getMeter() const { return meter; }
+
+protected:
+    void refreshMeters() override;
 
 private:
     CFXLimiter* limiter;

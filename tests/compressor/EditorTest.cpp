@@ -6,7 +6,6 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterText.h"
 #include "core/plugin/BundleHooks.h"
-#include "presets/PresetBrowserInterface.h"
 #include "core/plugin/AudioBus.h"
 #include "effects/compressor/CompressorEditor.h"
 #include "effects/compressor/CompressorEffect.h"
@@ -274,17 +273,11 @@ TEST_F(SqueezelEditor, ControlsEditThroughOneGestureEach)
 TEST_F(SqueezelEditor, ReadsALoadedStateBack)
 {
     // The state of a second instance with every parameter moved.
-    DynamicsTest::RecordingCallback otherCallback;
-    std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherCallback, 0));
-    auto* otherPlugin = static_cast<CVerdan_ArvoPlugin*>(other.get());
-    CInsertFX* otherFx = otherPlugin->getEffect();
     const float values[CFXCompressor::kNumRows] = {0.1f, 60.0f, 24.2f, 10.0f, 1.0f, 0.25f, 1.0f};
-    for (int r = 0; r < CFXCompressor::kNumRows; ++r) otherFx->getParameterProperty(r)->setValue(values[r]);
-    char* chunk = nullptr;
-    const long size = otherPlugin->getDataChunk(&chunk);
-    ASSERT_GT(size, 0);
-    std::vector<char> bytes(chunk, chunk + size);
-
+    std::vector<char> bytes = stateOf([&](CInsertFX* fx) {
+        for (int r = 0; r < CFXCompressor::kNumRows; ++r) fx->getParameterProperty(r)->setValue(values[r]);
+    });
+    ASSERT_FALSE(bytes.empty());
     ASSERT_TRUE(plugin->setDataChunk(bytes.data(), long(bytes.size())));
     clock.advance(1000);
     for (int r = 0; r < CFXCompressor::kNumRows; ++r) EXPECT_NEAR(row(r)->getCurrentValue(), values[r], 1e-3) << r;
@@ -309,15 +302,7 @@ TEST_F(SqueezelEditor, ReadsALoadedStateBack)
 
 TEST_F(SqueezelEditor, ReadsAFactoryPresetBack)
 {
-    IPresetBrowserInterface* store = shell->getPresetStore();
-    ASSERT_NE(store, nullptr);
-    store->restoreFactory();
-    store->refresh_list();
-    int duck = -1;
-    for (int i = 0; i < store->getNumPresets(); ++i)
-        if (const char* name = store->getPresetName(i); name && std::string(name) == "Sidechain Duck") duck = i;
-    ASSERT_GE(duck, 0);
-    store->loadPreset(duck);
+    ASSERT_TRUE(loadFactoryPreset("Sidechain Duck"));
     clock.advance(1000);
     EXPECT_STREQ(editor->getPresetName(), "Sidechain Duck");
     EXPECT_TRUE(editor->getSidechainButton()->isOn());

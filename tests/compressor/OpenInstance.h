@@ -8,6 +8,7 @@
 #include "core/plugin/VerdanPlugin.h"
 #include "gui/view/CViewContainer.h"
 #include "platform/os/Alert.h"
+#include "presets/PresetBrowserInterface.h"
 #include "platform/ui/HeadlessSink.h"
 #include "platform/ui/headless/HeadlessWindow.h"
 #include "widgets/shell/CFXEditorWrapper.h"
@@ -76,6 +77,32 @@ struct OpenInstance : TestSupport::TempHome
         for (long i = 0; i < container->getNbViews(); ++i)
             if (Pavo::CView* v = container->getView(i); v && v->isTypeOf(className)) out.push_back(v);
         return out;
+    }
+    // The state chunk of a second instance of the bundle, its effect's parameters set by `set`.
+    template <class Setter> static std::vector<char> stateOf(Setter set)
+    {
+        RecordingCallback otherCallback;
+        std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherCallback, 0));
+        auto* otherPlugin = static_cast<CVerdan_ArvoPlugin*>(other.get());
+        set(otherPlugin->getEffect());
+        char* chunk = nullptr;
+        const long size = otherPlugin->getDataChunk(&chunk);
+        return size > 0 && chunk ? std::vector<char>(chunk, chunk + size) : std::vector<char>();
+    }
+    // Restores the bundle's factory presets into its folder and loads the one of that name.
+    bool loadFactoryPreset(const char* name)
+    {
+        IPresetBrowserInterface* store = shell->getPresetStore();
+        if (!store) return false;
+        store->restoreFactory();
+        store->refresh_list();
+        for (int i = 0; i < store->getNumPresets(); ++i)
+            if (const char* n = store->getPresetName(i); n && std::string(n) == name)
+            {
+                store->loadPreset(i);
+                return true;
+            }
+        return false;
     }
     bool screenshot(const char* name)
     {

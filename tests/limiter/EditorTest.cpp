@@ -8,7 +8,6 @@
 #include "core/params/ParameterText.h"
 #include "core/plugin/AudioBus.h"
 #include "core/plugin/BundleHooks.h"
-#include "presets/PresetBrowserInterface.h"
 #include "effects/limiter/LimiterEditor.h"
 #include "effects/limiter/LimiterEffect.h"
 #include "gui/text/Pavo_TextEdit.h"
@@ -160,14 +159,9 @@ TEST_F(CapstopEditor, ReleaseTextsAndTheDialsGesture)
 
 TEST_F(CapstopEditor, ReadsALoadedStateBack)
 {
-    DynamicsTest::RecordingCallback otherCallback;
-    std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherCallback, 0));
-    auto* otherPlugin = static_cast<CVerdan_ArvoPlugin*>(other.get());
-    otherPlugin->getEffect()->getParameterProperty(CFXLimiter::kRelease)->setValue(400.0f);
-    char* chunk = nullptr;
-    const long size = otherPlugin->getDataChunk(&chunk);
-    ASSERT_GT(size, 0);
-    std::vector<char> bytes(chunk, chunk + size);
+    std::vector<char> bytes =
+        stateOf([](CInsertFX* fx) { fx->getParameterProperty(CFXLimiter::kRelease)->setValue(400.0f); });
+    ASSERT_FALSE(bytes.empty());
     ASSERT_TRUE(plugin->setDataChunk(bytes.data(), long(bytes.size())));
     clock.advance(1000);
     EXPECT_NEAR(release->getCurrentValue(), 400.0f, 0.01f);
@@ -182,15 +176,7 @@ TEST_F(CapstopEditor, ReadsALoadedStateBack)
 
 TEST_F(CapstopEditor, ReadsAFactoryPresetBack)
 {
-    IPresetBrowserInterface* store = shell->getPresetStore();
-    ASSERT_NE(store, nullptr);
-    store->restoreFactory();
-    store->refresh_list();
-    int leveler = -1;
-    for (int i = 0; i < store->getNumPresets(); ++i)
-        if (const char* name = store->getPresetName(i); name && std::string(name) == "Broadcast Leveler") leveler = i;
-    ASSERT_GE(leveler, 0);
-    store->loadPreset(leveler);
+    ASSERT_TRUE(loadFactoryPreset("Broadcast Leveler"));
     clock.advance(1000);
     EXPECT_STREQ(editor->getPresetName(), "Broadcast Leveler");
     EXPECT_NEAR(release->getCurrentValue(), 800.0f, 0.01f);
