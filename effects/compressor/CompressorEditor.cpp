@@ -45,6 +45,11 @@ CFXCompressorEditor::CFXCompressorEditor(CFXCompressor* fx) : CFXTimedEditor(fx,
     closeResources();
     setBackground(gPanel);
     setMouseEnabled(true);
+}
+
+void CFXCompressorEditor::buildControls()
+{
+    CFXCompressor* fx = compressor;
     if (!fx) return;
     auto row = [fx](int r) { return fx->getParameterProperty(r); };
 
@@ -95,6 +100,15 @@ CFXCompressorEditor::CFXCompressorEditor(CFXCompressor* fx) : CFXTimedEditor(fx,
     addView(thresholdSlider);
 
     createBIGDial(280, 170, 320, 295, row(CFXCompressor::kMix), false);
+}
+
+void CFXCompressorEditor::controlsReleased()
+{
+    grMeter = thresholdMeter = nullptr;
+    clipLED = nullptr;
+    thresholdSlider = nullptr;
+    ratioDisplay = nullptr;
+    autoGainButton = sidechainButton = nullptr;
 }
 
 CFXCompressorEditor::~CFXCompressorEditor()

@@ -34,6 +34,7 @@ public:
     CView* newCopy() const override;
     const char* getClassName() const override { return "CFXCompressorEditor"; }
 
+    // The controls, while the editor is in a window (null otherwise).
     Pavo_SimpleLED_VU2* getGainReductionMeter() const { return grMeter; }
     Pavo_SimpleLED_VU2* getThresholdMeter() const { return thresholdMeter; }
     Pavo_ClipLED* getClipLED() const { return clipLED; }
@@ -43,6 +44,8 @@ public:
     Pavo_ActionButton* getSidechainButton() const { return sidechainButton; }
 
 protected:
+    void buildControls() override;
+    void controlsReleased() override;
     void refreshMeters() override;
 
 private:

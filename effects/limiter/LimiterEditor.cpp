@@ -24,12 +24,21 @@ CFXLimiterEditor::CFXLimiterEditor(CFXLimiter* fx) : CFXTimedEditor(fx, kTimerMs
     closeResources();
     setBackground(gPanel);
     setMouseEnabled(true);
-    if (!fx) return;
-    createBIGDial(280, 122, 320, 247, fx->getParameterProperty(CFXLimiter::kRelease), false);
+}
+
+void CFXLimiterEditor::buildControls()
+{
+    if (!limiter) return;
+    createBIGDial(280, 122, 320, 247, limiter->getParameterProperty(CFXLimiter::kRelease), false);
     meter = new Pavo_SimpleLED_VU2(CRect(201, 305, 201 + 297, 305 + 18), 1, Pavo_SimpleLED_VU2::kHorizontalReduction,
                                    kLedPitch, kLedMargin, kLedMargin, gLedSlider);
     meter->setRange(kReductionRangeDb);
     addView(meter);
+}
+
+void CFXLimiterEditor::controlsReleased()
+{
+    meter = nullptr;
 }
 
 CFXLimiterEditor::~CFXLimiterEditor()

@@ -25,9 +25,12 @@ public:
     CView* newCopy() const override;
     const char* getClassName() const override { return "CFXLimiterEditor"; }
 
+    // While the editor is in a window (null otherwise).
     Pavo_SimpleLED_VU2* getMeter() const { return meter; }
 
 protected:
+    void buildControls() override;
+    void controlsReleased() override;
     void refreshMeters() override;
 
 private:

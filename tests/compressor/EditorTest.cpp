@@ -113,6 +113,20 @@ TEST_F(SqueezelEditor, EveryParameterHasItsControlWhereTheLayoutPutsIt)
                 editor->isTypeOf("CViewContainer") && editor->isTypeOf("CView"));
     clock.advance(500);
     EXPECT_TRUE(screenshot("squeezel-editor.png"));
+
+    // Closed, nothing of the editor listens to the parameters (as in an instance never opened);
+    // opened again, every control is back.
+    DynamicsTest::RecordingCallback otherCallback;
+    std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherCallback, 0));
+    CInsertFX* otherFx = static_cast<CVerdan_ArvoPlugin*>(other.get())->getEffect();
+    const long views = editor->getNbViews();
+    shell->close();
+    EXPECT_EQ(editor->getRatioDisplay(), nullptr);
+    for (int r = 0; r < CFXCompressor::kNumRows; ++r)
+        EXPECT_EQ(row(r)->listenerCount(), otherFx->getParameterProperty(r)->listenerCount()) << r;
+    ASSERT_TRUE(shell->open(&window));
+    EXPECT_EQ(editor->getNbViews(), views);
+    EXPECT_NE(editor->getRatioDisplay(), nullptr);
 }
 
 TEST_F(SqueezelEditor, MetersFollowWhatTheAudioPublishes)

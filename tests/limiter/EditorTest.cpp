@@ -94,6 +94,12 @@ TEST_F(CapstopEditor, DialAndBarWhereTheLayoutPutsThem)
     shell->valueChanged(shell->getGearButton());
     clock.advance(500);
     EXPECT_TRUE(screenshot("capstop-syspage.png"));
+
+    // Closed, the dial no longer listens to the release.
+    const long listening = release->listenerCount();
+    shell->close();
+    EXPECT_EQ(editor->getMeter(), nullptr);
+    EXPECT_EQ(release->listenerCount(), listening - 2);
 }
 
 TEST_F(CapstopEditor, BarFollowsTheGainTheLimiterPublishes)
