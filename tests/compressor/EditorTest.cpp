@@ -113,6 +113,8 @@ TEST_F(SqueezelEditor, EveryParameterHasItsControlWhereTheLayoutPutsIt)
                 editor->isTypeOf("CViewContainer") && editor->isTypeOf("CView"));
     clock.advance(500);
     EXPECT_TRUE(screenshot("squeezel-editor.png"));
+    EXPECT_TRUE(matchesGolden(std::string(ZH_GOLDEN_DIR) + "/squeezel-editor.png"))
+        << "this run's picture: " << ZH_SCREENSHOT_DIR << "/squeezel-editor.png";
 
     // Closed, nothing of the editor listens to the parameters (as in an instance never opened);
     // opened again, every control is back.

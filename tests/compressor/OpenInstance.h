@@ -7,6 +7,7 @@
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
 #include "gui/view/CViewContainer.h"
+#include "graphics/png/CBitmap.h"
 #include "platform/os/Alert.h"
 #include "presets/PresetBrowserInterface.h"
 #include "platform/ui/HeadlessSink.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,6 +51,8 @@ struct RecordingCallback : Arvo::ArvoCallback
 // The shell's preset store makes the effect's content folder: the test's own home keeps it.
 struct OpenInstance : TestSupport::TempHome
 {
+    static constexpr size_t kToleratedPerThousand = 5;
+
     void SetUp() override
     {
         TempHome::SetUp();
@@ -103,6 +107,35 @@ struct OpenInstance : TestSupport::TempHome
                 return true;
             }
         return false;
+    }
+    // The window's last frame against a golden picture: pixels differing by more than the decoder's
+    // rounding, at most a few per thousand (other optimisation levels round edges differently; a
+    // moved or missing control changes thousands).
+    ::testing::AssertionResult matchesGolden(const std::string& golden)
+    {
+        const PlatformUI::RecordedFrame* frame = window.sink().lastFrame();
+        if (!frame) return ::testing::AssertionFailure() << "no frame";
+        Pavo::CBitmap expected(golden.c_str(), true);
+        if (!expected.isLoaded()) return ::testing::AssertionFailure() << "no golden image " << golden;
+        if (uint32_t(expected.getWidth()) != frame->width || uint32_t(expected.getHeight()) != frame->height)
+            return ::testing::AssertionFailure() << "size differs from " << golden;
+        const QuarnAGG::Image& image = expected.getImage();
+        size_t differing = 0;
+        for (uint32_t y = 0; y < frame->height; ++y)
+            for (uint32_t x = 0; x < frame->width; ++x)
+            {
+                const uint8_t* a = frame->pixel(x, y);
+                const uint8_t* b = image.firstRow + int64_t(y) * image.stride + x * 4;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(a[c]) - int(b[c])) > 1)
+                    {
+                        ++differing;
+                        break;
+                    }
+            }
+        if (differing <= size_t(frame->width) * frame->height * kToleratedPerThousand / 1000)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << differing << " pixels differ from " << golden;
     }
     bool screenshot(const char* name)
     {

@@ -90,6 +90,8 @@ TEST_F(CapstopEditor, DialAndBarWhereTheLayoutPutsThem)
     ASSERT_NE(frame, nullptr);
     for (uint32_t y : {12u, 24u, 34u}) EXPECT_EQ(colourAt(*frame, 429, y), colourAt(*frame, 460, y)) << y;
     EXPECT_TRUE(screenshot("capstop-editor.png"));
+    EXPECT_TRUE(matchesGolden(std::string(ZH_GOLDEN_DIR) + "/capstop-editor.png"))
+        << "this run's picture: " << ZH_SCREENSHOT_DIR << "/capstop-editor.png";
     shell->getGearButton()->setValue(1.0f);
     shell->valueChanged(shell->getGearButton());
     clock.advance(500);
