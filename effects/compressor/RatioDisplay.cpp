@@ -1,6 +1,7 @@
 #include "effects/compressor/RatioDisplay.h"
 
 #include "core/params/ParameterProperty.h"
+#include "dsp/AntiDenormal.h"
 #include "graphics/base/DisplayColors.h"
 #include "graphics/context/CDrawContext.h"
 
@@ -83,8 +84,8 @@ void CRatioDisplay::draw(CDrawContext* context)
 {
     const float depth = depthTarget.load(std::memory_order_relaxed);
     const float slope = slopeTarget.load(std::memory_order_relaxed);
-    depthShown += (depth - depthShown) * kGlide + 1e-19f;
-    slopeShown += (slope - slopeShown) * kGlide + 1e-19f;
+    depthShown += (depth - depthShown) * kGlide + DSP::kAntiDenormal;
+    slopeShown += (slope - slopeShown) * kGlide + DSP::kAntiDenormal;
 
     const CRect oldClip = context->getLocalClipRect();
     CRect clip = size;
