@@ -5,10 +5,8 @@
 #include "tests/hosts/Vst3EditorHost.h"
 #include "tests/hosts/Vst3Host.h"
 
-#include <gtest/gtest.h>
-
-// Xlib's macros (None, Bool, ...) would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
+// The suite's Xvfb and host connection; Xlib comes with it, after the test framework.
+#include "tests/hosts/EditorTestSupport.h"
 
 #include <dlfcn.h>
 
@@ -23,14 +21,13 @@ namespace DynamicsTest
 {
 using namespace ZhTest;
 
-struct Vst3EditorWindow : ::testing::Test
+struct Vst3EditorWindow : EditorInXvfb
 {
     void SetUp() override
     {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
+        EditorInXvfb::SetUp();
+        if (IsSkipped()) return;
         if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
     }
     void TearDown() override
     {
@@ -39,7 +36,7 @@ struct Vst3EditorWindow : ::testing::Test
             view->removed();
             view->release();
         }
-        if (window) host->destroyWindow(window);
+        if (window && host) host->destroyWindow(window);
     }
     bool load(const char* name, const char* id)
     {
@@ -127,8 +124,6 @@ struct Vst3EditorWindow : ::testing::Test
     }
     bool screenshot(const char* name) { return host->writePNG(window, ("screenshots/" + std::string(name)).c_str()); }
 
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> host;
     HostRunLoop loop;
     PlugFrame frame{&loop};
     Module module;
