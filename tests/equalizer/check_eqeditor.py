@@ -28,9 +28,13 @@ def load(d, name):
     return np.fromfile(os.path.join(d, name), dtype="<f4").astype(np.float64)
 
 
+# The axis divides by ln of 1.02 in single precision.
+LN_STEP = math.log(float(f32(1.02)))
+
+
 def steps(f):
     """Position on the axis in 2 % steps above 10 Hz, in single precision as the axis keeps it."""
-    return float(f32(math.log(0.1 * f) / math.log(1.02)))
+    return float(f32(math.log(0.1 * f) / LN_STEP))
 
 
 def axis(lowest, s):

@@ -148,8 +148,7 @@ void CFFTRenderer::draw(CDrawContext* context, const CRect* area)
     drawDataAsLine(context, display.data(), size / 2, size, *area, true, lineColor, fillColor);
 }
 
-double CFFTRenderer::columnY(const float* values, long valid, long transformSize, int x, int W, double bottom,
-                             double H) const
+float CFFTRenderer::columnValue(const float* values, long valid, long transformSize, int x, int W) const
 {
     const float binWidth = kSampleRate / float(transformSize);
     const float s = (axisSteps(highest) - axisSteps(lowest)) / float(W);
@@ -159,8 +158,7 @@ double CFFTRenderer::columnY(const float* values, long valid, long transformSize
     const float va = i >= 0 && i < valid ? values[i] : -kFloorDb;
     const float vb = i + 1 < valid ? values[i + 1] : va;
     const float t = blendTable()[size_t(long((p - float(i)) * kBlendSteps) % kBlendSteps)];
-    const float v = va + (vb - va) * t;
-    return std::floor(bottom - (v + kFloorDb) / kFloorDb * H);
+    return va + (vb - va) * t;
 }
 
 void CFFTRenderer::drawDataAsLine(CDrawContext* context, const float* values, long valid, long transformSize,
@@ -175,7 +173,9 @@ void CFFTRenderer::drawDataAsLine(CDrawContext* context, const float* values, lo
     agg->moveTo(area.left + o.x, area.bottom + o.y);
     for (int x = 0; x < W; ++x)
     {
-        const double y = columnY(values, valid, transformSize, x, W, area.bottom, H);
+        const float v = columnValue(values, valid, transformSize, x, W);
+        // -floor on the bottom edge, 0 dB on the top edge.
+        const double y = std::floor(area.bottom - (v + kFloorDb) / kFloorDb * H);
         agg->lineTo(std::floor(area.left + x) + 0.5 + o.x, y + 0.5 + o.y);
     }
     if (fill)

@@ -51,9 +51,9 @@ public:
     void draw(CDrawContext* context, const CRect* area);
     void drawDataAsLine(CDrawContext* context, const float* values, long valid, long transformSize,
                         const CRect& area, bool fill, const CColor& line, const CColor& fillColour);
-    // The curve's y for pixel column x of an area width W whose bottom is at bottom and height H.
-    double columnY(const float* values, long valid, long transformSize, int x, int W, double bottom,
-                   double H) const;
+    // The value the curve shows at pixel column x of an area W pixels wide: the bin under that column's
+    // frequency blended towards the next by a raised cosine; -floor beyond the valid bins.
+    float columnValue(const float* values, long valid, long transformSize, int x, int W) const;
 
     // Lets the shown curve sink to the floor from here on (the audio stopped).
     void dropLevels();
