@@ -289,13 +289,16 @@ void CEQDisplay::handleMouseOver(const CPoint& where, long buttons)
             }
         }
     }
-    if (pParentFrame)
-    {
-        char text[Arvo::kDualParameterTextSize] = {};
-        if (edited[0] || edited[1]) Arvo::renderDualPropertyText(edited[0], edited[1], text);
-        pParentFrame->setDataReadOutText(text);
-    }
+    showReadout();
     setDirty(true);
+}
+
+void CEQDisplay::showReadout()
+{
+    if (!pParentFrame) return;
+    char text[Arvo::kDualParameterTextSize] = {};
+    if (edited[0] || edited[1]) Arvo::renderDualPropertyText(edited[0], edited[1], text);
+    pParentFrame->setDataReadOutText(text);
 }
 
 // Mouse -------------------------------------------------------------------------------------------------
@@ -394,6 +397,8 @@ long CEQDisplay::onMouseMoved(const CPoint& where, long buttons)
     if ((buttons & kMouseLeft) && selected >= 0)
     {
         applyMove(where);
+        // The readout shows the values just applied, not those before the move.
+        showReadout();
         syncBands();
         if (pParentFrame) pParentFrame->doIdleStuff();
     }
@@ -450,7 +455,8 @@ void CEQDisplay::flipEQGain()
         if (Arvo::ParameterProperty* gain = property(b, kEQGain))
         {
             beginEdit(gain);
-            gain->setValue(-gain->getCurrentValue());
+            // 0 dB stays 0 dB rather than becoming -0 dB.
+            gain->setValue(0.0f - gain->getCurrentValue());
             performEdit(gain);
             endEdit(gain);
         }

@@ -129,6 +129,8 @@ private:
     bool handleHit(int band, const CPoint& where) const;
     bool ringHit(int band, const CPoint& where) const;
     void handleMouseOver(const CPoint& where, long buttons);
+    // The frame's readout line: the edited properties' names and values.
+    void showReadout();
     void clearHover();
     void applyMove(const CPoint& where);
     void renderGrid();
