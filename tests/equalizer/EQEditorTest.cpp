@@ -418,6 +418,23 @@ TEST_F(EditorFixture, TheEditorShowsAStateLoadedIntoTheInstance)
     // The window's buttons finish their fades before the picture.
     tick(600);
     ASSERT_TRUE(window.sink().writeLastFramePNG(screenshot("eq-editor-loaded.png").c_str()));
+
+    // Closed, only the curve display listens (into its atomics); a state loaded meanwhile shows when
+    // the window opens again.
+    shell->close();
+    EXPECT_EQ(editor->getNbViews(), 1);
+    other->getParameterProperty(3)->setValue(3.0f);
+    other->getParameterProperty(0)->setValue(440.0f);
+    copy.clear();
+    const long again = other->getDataChunk(&chunk);
+    copy.assign(chunk, chunk + again);
+    ASSERT_TRUE(plugin->setDataChunk(copy.data(), long(copy.size())));
+    ASSERT_TRUE(shell->open(&window));
+    tick();
+    EXPECT_NEAR(centre(0).x, display->freqToX(440.0f), 1e-6);
+    auto* typeMenu = static_cast<Pavo::COptionMenu*>(editor->getViewAt(CPoint(214 + 30, 307 + 7)));
+    ASSERT_TRUE(typeMenu && typeMenu->isTypeOf("COptionMenu"));
+    EXPECT_EQ(typeMenu->getCurrentIndex(), 3);
 }
 
 TEST_F(EditorFixture, TheAnalyserShowsTheSpectrumTheHandOverBrings)

@@ -119,7 +119,15 @@ void CFXEqEditor::prepareControls()
     }
     display = static_cast<CEQDisplay*>(info.createObject());
     addView(display);
+}
 
+void CFXEqEditor::addBandControls()
+{
+    if (!eqEffect || !bandControls.empty()) return;
+    auto add = [&](CView* v) {
+        addView(v);
+        bandControls.push_back(v);
+    };
     for (int b = 0; b < kEQBands; ++b)
     {
         const BandLayout& at = kLayout[b];
@@ -130,7 +138,7 @@ void CFXEqEditor::prepareControls()
                                             kButtonFadeSpeed);
         onOff->setMouseableArea(CRect(button.left + kButtonMouseInset, button.top + kButtonMouseInset,
                                       button.right - kButtonMouseInset, button.bottom - kButtonMouseInset));
-        addView(onOff);
+        add(onOff);
 
         const struct
         {
@@ -155,7 +163,7 @@ void CFXEqEditor::prepareControls()
             edit.maxChars = kBoxMaxChars;
             edit.editFontSize = kTypingFontSize;
             edit.draggable = true;
-            if (edit.valueProperty) addView(edit.createObject());
+            if (edit.valueProperty) add(edit.createObject());
         }
 
         if (Arvo::ParameterProperty* type = prop(kEQType))
@@ -164,9 +172,16 @@ void CFXEqEditor::prepareControls()
             typeMenu->setTransparency(true);
             typeMenu->setFont(kNormalFont, kBoxFontSize);
             typeMenu->setFontColor(kDisplayTextColor);
-            addView(typeMenu);
+            add(typeMenu);
         }
     }
+}
+
+void CFXEqEditor::removeBandControls()
+{
+    for (CView* v : bandControls)
+        removeView(v, true);
+    bandControls.clear();
 }
 
 bool CFXEqEditor::isTypeOf(const char* name) const
@@ -188,6 +203,7 @@ void CFXEqEditor::setFrame(CFrame* frame)
 
 bool CFXEqEditor::attached(CView* parent)
 {
+    addBandControls();
     const bool done = CFXGenericEditor::attached(parent);
     if (!timerOn) RegisterTimerObject(this, kTimerMs, false);
     timerOn = true;
@@ -202,7 +218,9 @@ bool CFXEqEditor::removed(CView* parent)
     if (timerOn) RemoveTimerObject(this);
     timerOn = false;
     if (eqEffect) eqEffect->setAnalyserVisible(false);
-    return CFXGenericEditor::removed(parent);
+    const bool done = CFXGenericEditor::removed(parent);
+    removeBandControls();
+    return done;
 }
 
 void CFXEqEditor::onTimer(int elapsedMs)

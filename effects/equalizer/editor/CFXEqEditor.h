@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CFXEqualizer;
 
@@ -55,10 +56,16 @@ public:
 
 private:
     void prepareControls();
+    // The buttons, boxes and menus exist only while the editor is in a window: closed, nothing of them
+    // listens to the bands, so automation and state loads on other threads never reach a view. The
+    // curve display stays: its listener only stores into atomics.
+    void addBandControls();
+    void removeBandControls();
 
     CFXEqualizer* eqEffect;
     CEQDisplay* display = nullptr;
     std::unique_ptr<CFFTRenderer> analyser;
+    std::vector<CView*> bandControls;
     COptionMenu* menu = nullptr;
     std::atomic<bool> redrawAll{false};
     long lastSnapshots = -1;
