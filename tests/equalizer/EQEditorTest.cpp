@@ -277,6 +277,9 @@ TEST_F(EditorFixture, ADraggedHandleFollowsTheAxisMapping)
     }
     window.mouseUp(380, 131.7, Pavo::kMouseLeft);
     EXPECT_EQ(display->getSelectedBand(), -1);
+    // Leaving the curve takes the info box away.
+    window.mouseMoved(380, 300);
+    EXPECT_EQ(display->getHoveredBand(), -1);
     ZhTest::PyCheck check;
     check.line("drag 141 91 419 139 " + check.put(rows));
     EXPECT_TRUE(check.run("check_eqeditor.py", ZH_TEST_DIR));

@@ -405,6 +405,17 @@ long CEQDisplay::onMouseMoved(const CPoint& where, long buttons)
     return kMouseHandled;
 }
 
+long CEQDisplay::onMouseExited(const CPoint& where, long buttons)
+{
+    // The info box goes with the pointer; a drag keeps its band until the button is released.
+    if (selected < 0 && hoverKind != kHoverNone)
+    {
+        clearHover();
+        setDirty(true);
+    }
+    return CControl::onMouseExited(where, buttons);
+}
+
 long CEQDisplay::onMouseUp(const CPoint& where, long)
 {
     for (Arvo::ParameterProperty* p : edited)

@@ -75,6 +75,7 @@ public:
     long onMouseDown(const CPoint& where, long buttons) override;
     long onMouseUp(const CPoint& where, long buttons) override;
     long onMouseMoved(const CPoint& where, long buttons) override;
+    long onMouseExited(const CPoint& where, long buttons) override;
     bool onWheel(const CPoint& where, float distance, long buttons) override;
     void setFrame(CFrame* frame) override { CView::setFrame(frame); }
     bool isTypeOf(const char* name) const override;
