@@ -386,12 +386,14 @@ TEST_F(EditorFixture, TheEditorShowsAStateLoadedIntoTheInstance)
     for (int b = 0; b < 4; ++b)
         for (int r = 0; r < 5; ++r)
             other->getParameterProperty(b * 5 + r)->setValue(values[b][r]);
+    static_cast<CVerdan_ArvoPlugin*>(other.get())->getEffect()->setPresetName("Warm Air");
     char* chunk = nullptr;
     const long size = other->getDataChunk(&chunk);
     ASSERT_GT(size, 0);
     std::vector<char> copy(chunk, chunk + size);
     ASSERT_TRUE(plugin->setDataChunk(copy.data(), long(copy.size())));
     tick();
+    EXPECT_STREQ(editor->getPresetName(), "Warm Air");
     for (int b = 0; b < 4; ++b)
     {
         EXPECT_NEAR(centre(b).x, display->freqToX(values[b][0]), 1e-6) << b;
