@@ -1,5 +1,6 @@
 #include "effects/equalizer/editor/CFFTRenderer.h"
 
+#include "dsp/AntiDenormal.h"
 #include "dsp/FFTSetup.h"
 #include "effects/equalizer/SpectrumFeed.h"
 #include "effects/equalizer/editor/EQAxis.h"
@@ -26,7 +27,6 @@ constexpr double kDbPerNeper = 8.685889638065037;
 constexpr float kLevelOffset = 40.0f;
 // The shown curve falls by this share of its distance to the levels per redraw.
 constexpr double kFall = 0.1;
-constexpr double kDenormalGuard = 1e-24;
 constexpr float kGradientBottomShare = 0.2f;
 constexpr double kGradientProfile = 0.7;
 // Below this distance the shown curve counts as arrived.
@@ -142,7 +142,7 @@ void CFFTRenderer::draw(CDrawContext* context, const CRect* area)
         if (v > shown)
             shown = v;
         else
-            shown = float(double(shown) + double(v - shown) * kFall + kDenormalGuard);
+            shown = float(double(shown) + double(v - shown) * kFall + DSP::kAntiDenormalFineD);
     }
     context->setLineWidth(1.0);
     drawDataAsLine(context, display.data(), size / 2, size, *area, true, lineColor, fillColor);
