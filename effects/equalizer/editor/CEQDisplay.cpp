@@ -75,29 +75,30 @@ CEQDisplay::CEQDisplay(const CInfo& info) : CControl(info.rect, nullptr, 0)
         plot->setClosePlot(false);
     }
     mainPlot.gradient = true;
+    bands.resize(info.bands.size());
+    for (size_t b = 0; b < info.bands.size(); ++b)
+        bands[b].record = info.bands[b];
     setBandCount(int(info.bands.size()));
-    for (int b = 0; b < bandCount; ++b)
-        bands[size_t(b)].record = info.bands[size_t(b)];
-    for (int b = 0; b < bandCount; ++b)
-    {
-        if (Arvo::ParameterProperty* type = property(b, kEQType)) mainPlot.setBandType(b, type->getCurrentValue_asINT());
-        for (int role : {kEQType, kEQFreq, kEQGain, kEQQ, kEQEnable})
-            if (Arvo::ParameterProperty* p = property(b, role)) p->AddListener(this, true);
-    }
-    syncBands();
     setDirty(true);
 }
 
 CEQDisplay::~CEQDisplay()
 {
+    stopListening();
+    if (grid) grid->forget();
+}
+
+void CEQDisplay::stopListening()
+{
     for (int b = 0; b < bandCount; ++b)
         for (Arvo::ParameterProperty* p : bands[size_t(b)].record.properties)
             if (p) p->ForgetListener(this);
-    if (grid) grid->forget();
 }
 
 void CEQDisplay::setBandCount(int n)
 {
+    // The mirrors are replaced: no other thread may still be writing into the old ones.
+    stopListening();
     n = std::max(n, 0);
     bandCount = n;
     bands.resize(size_t(n));
@@ -106,7 +107,15 @@ void CEQDisplay::setBandCount(int n)
     faintPlot.setNumBands(n);
     for (Band& b : bands)
         b.type = -1; // the plots learn every band again
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (Arvo::ParameterProperty* type = property(b, kEQType)) mainPlot.setBandType(b, type->getCurrentValue_asINT());
+        // Each registration delivers the current value at once.
+        for (int role : {kEQType, kEQFreq, kEQGain, kEQQ, kEQEnable})
+            if (Arvo::ParameterProperty* p = property(b, role)) p->AddListener(this, true);
+    }
     pending.store(true);
+    syncBands();
 }
 
 bool CEQDisplay::isTypeOf(const char* name) const

@@ -69,6 +69,8 @@ public:
     CEQDisplay(const CEQDisplay&) = delete;
     CEQDisplay& operator=(const CEQDisplay&) = delete;
 
+    // Main thread: listens to the first n band records (new bands have no properties until a copy or
+    // the constructor gives them some).
     virtual void setBandCount(int n);
 
     void draw(CDrawContext* context) override;
@@ -133,6 +135,7 @@ private:
     // The frame's readout line: the edited properties' names and values.
     void showReadout();
     void clearHover();
+    void stopListening();
     void applyMove(const CPoint& where);
     void renderGrid();
     void drawHandles(CDrawContext* context);
