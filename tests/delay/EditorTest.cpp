@@ -7,6 +7,7 @@
 
 #include "core/plugin/ArvoCallback.h"
 #include "core/plugin/BundleHooks.h"
+#include "core/plugin/InsertFX.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
 #include "effects/delay/DelayEditor.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +54,8 @@ struct RecordingHost : Arvo::ArvoCallback
     float CB_getHostTempo() override { return 120.0f; }
     std::vector<std::string> calls;
 };
+
+constexpr long kBlock = 512;
 
 enum Row
 {
@@ -340,13 +345,6 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
         EXPECT_EQ(host.calls.back().rfind("end", 0), 0u);
     }
 
-    // "Reset Feedback" is on only while held.
-    const auto [bx, by] = centre(editor->getResetButton());
-    window.mouseDown(bx, by, Pavo::kMouseLeft);
-    EXPECT_FLOAT_EQ(row(kKill)->getCurrentValue(), 1.f);
-    window.mouseUp(bx, by, Pavo::kMouseLeft);
-    EXPECT_FLOAT_EQ(row(kKill)->getCurrentValue(), 0.f);
-
     // The low-pass handle dragged below 1.3 times the high-pass snaps back to it.
     row(kHighPass)->setValue(1000.f);
     clock.advance(500);
@@ -360,6 +358,41 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
     EXPECT_NEAR(row(kLowPass)->getCurrentValue(), 1300.f, 1.f);
     EXPECT_NEAR(row(kHighPass)->getCurrentValue(), 1000.f, 1.f);
     EXPECT_NEAR(slider->getShownUpper(), float(row(kLowPass)->getCurrentValue_normalized()), 0.02f);
+
+    // "Reset Feedback" is on only while held: pressed, the repeats in the rings are gone; released,
+    // the delay repeats again.
+    for (int r = 0; r < kShift + 1; ++r) row(r)->setValueToDefault();
+    CInsertFX* fx = plugin->getEffect();
+    fx->setSampleRate(44100.f);
+    fx->setBlockSize(kBlock);
+    row(kMix)->setValue(1.f);
+    const auto repeats = [&](float impulse) {
+        std::vector<float> l(kBlock, 0.f), r(kBlock, 0.f), ol(kBlock), orr(kBlock);
+        l[0] = r[0] = impulse;
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {ol.data(), orr.data()};
+        Arvo::CHostTimeInfo time;
+        time.tempo = 120.f;
+        float loudest = 0.f;
+        // 1/32 at 120 BPM is 62.5 ms: the first repeats fall within three blocks.
+        for (int b = 0; b < 12; ++b)
+        {
+            fx->process(in, out, time, kBlock);
+            for (long i = (b == 0 ? 1 : 0); i < kBlock; ++i) loudest = std::max({loudest, std::fabs(ol[size_t(i)]), std::fabs(orr[size_t(i)])});
+            l[0] = r[0] = 0.f;
+        }
+        return loudest;
+    };
+    row(kSynced)->setValue(0.f);
+    EXPECT_GT(repeats(1.f), 0.1f);
+    const auto [bx, by] = centre(editor->getResetButton());
+    window.mouseDown(bx, by, Pavo::kMouseLeft);
+    EXPECT_FLOAT_EQ(row(kKill)->getCurrentValue(), 1.f);
+    EXPECT_LT(repeats(0.f), 1e-6f);
+    window.mouseUp(bx, by, Pavo::kMouseLeft);
+    EXPECT_FLOAT_EQ(row(kKill)->getCurrentValue(), 0.f);
+    EXPECT_LT(repeats(0.f), 1e-6f); // nothing was left to repeat
+    EXPECT_GT(repeats(1.f), 0.1f);
 }
 
 TEST_F(DelayEditorFixture, ViewsFollowAStateLoad)
@@ -391,8 +424,8 @@ TEST_F(DelayEditorFixture, ViewsFollowAStateLoad)
     const auto knobs = viewsOf<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob");
     for (auto* k : knobs)
     {
-        if (k->getAttachedProperty() == row(kFeedback) || k->getAttachedProperty() == row(kMix))
-            EXPECT_NEAR(k->getShownValue(), float(k->getAttachedProperty()->getCurrentValue_normalized()), 0.01f);
+        if (k->getAttachedProperty() != row(kFeedback) && k->getAttachedProperty() != row(kMix)) continue;
+        EXPECT_NEAR(k->getShownValue(), float(k->getAttachedProperty()->getCurrentValue_normalized()), 0.01f);
     }
     EXPECT_NEAR(row(kFeedback)->getCurrentValue(), 0.8f, 1e-6);
     EXPECT_NEAR(editor->getFilterSlider()->getShownLower(), float(row(kHighPass)->getCurrentValue_normalized()), 0.02f);
