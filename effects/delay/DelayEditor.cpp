@@ -1,6 +1,7 @@
 #include "effects/delay/DelayEditor.h"
 
 #include "core/params/ParameterProperty.h"
+#include "effects/delay/DelayEngine.h"
 #include "effects/delay/FXDelay.h"
 #include "graphics/base/DisplayColors.h"
 #include "graphics/fonts/CFontDesc.h"
@@ -31,21 +32,8 @@ CBitmap* gLedSlider = nullptr;
 CBitmap* gSliderHandle = nullptr;
 CBitmap* gMiniDial = nullptr;
 
-enum Row
-{
-    kRowTime = 0,
-    kRowSynced = 1,
-    kRowFeedback = 2,
-    kRowType = 3,
-    kRowLowPass = 4,
-    kRowHighPass = 5,
-    kRowMix = 6,
-    kRowModulation = 7,
-    kRowGhostQ = 8,
-    kRowLofi = 9,
-    kRowKill = 10,
-    kRowShift = 11
-};
+using Param = libFX::libFXDelay;
+
 
 constexpr int kMiniDialFrames = 65;
 constexpr double kMiniDialFrameHeight = 15;
@@ -110,16 +98,16 @@ void CFXDelayEditor::build()
     if (!delay) return;
     auto row = [this](int r) { return delay->getParameterProperty(r); };
 
-    if (Arvo::ParameterProperty* shift = row(kRowShift))
-        addView(new Pavo_AnimKnob(CRect(357, 96, 357 + 15, 96 + 15), nullptr, kRowShift, kMiniDialFrames,
+    if (Arvo::ParameterProperty* shift = row(Param::kShift))
+        addView(new Pavo_AnimKnob(CRect(357, 96, 357 + 15, 96 + 15), nullptr, Param::kShift, kMiniDialFrames,
                                   kMiniDialFrameHeight, gMiniDial, CPoint(0, 0), shift));
 
-    typeMenu = new COptionMenu(CRect(285, 117, 285 + 60, 117 + 14), row(kRowType), const_cast<const char**>(kTypeTexts),
+    typeMenu = new COptionMenu(CRect(285, 117, 285 + 60, 117 + 14), row(Param::kType), const_cast<const char**>(kTypeTexts),
                                kTypeEntries);
     styleMenu(typeMenu, kTypeRowsPerColumn);
     addView(typeMenu);
 
-    timeMenu = new COptionMenu(CRect(355, 117, 355 + 60, 117 + 14), row(kRowSynced), const_cast<const char**>(kTimeTexts),
+    timeMenu = new COptionMenu(CRect(355, 117, 355 + 60, 117 + 14), row(Param::kDelayTimeSynced), const_cast<const char**>(kTimeTexts),
                                kTimeEntries);
     styleMenu(timeMenu, kTimeRowsPerColumn);
     addView(timeMenu);
@@ -127,28 +115,28 @@ void CFXDelayEditor::build()
     const char* const* patterns = delay->getDelayPatternDescr();
     int patternCount = 0;
     while (patterns && patternCount < kPatternEntries && patterns[patternCount]) ++patternCount;
-    patternMenu = new COptionMenu(CRect(355, 117, 355 + 60, 117 + 14), row(kRowSynced), const_cast<const char**>(patterns),
+    patternMenu = new COptionMenu(CRect(355, 117, 355 + 60, 117 + 14), row(Param::kDelayTimeSynced), const_cast<const char**>(patterns),
                                   patternCount);
     styleMenu(patternMenu, kTimeRowsPerColumn);
     patternMenu->setVisible(false);
     addView(patternMenu);
 
-    createDial(193, 129, 243, 166, row(kRowFeedback), false, false);
-    createDial(465, 129, 397, 166, row(kRowLofi), true, false);
-    createDial(166, 291, 218, 282, row(kRowModulation), false, false);
-    createDial(492, 291, 422, 282, row(kRowGhostQ), false, false);
-    createBIGDial(280, 180, 320, 305, row(kRowMix), false);
+    createDial(193, 129, 243, 166, row(Param::kFeedback), false, false);
+    createDial(465, 129, 397, 166, row(Param::kLofi), true, false);
+    createDial(166, 291, 218, 282, row(Param::kModulation), false, false);
+    createDial(492, 291, 422, 282, row(Param::kGhostQ), false, false);
+    createBIGDial(280, 180, 320, 305, row(Param::kMix), false);
 
     // The slider cannot draw without its handle picture (a binary without the bundle's pictures).
-    if (gSliderHandle && row(kRowHighPass) && row(kRowLowPass))
+    if (gSliderHandle && row(Param::kHighPass) && row(Param::kLowPass))
     {
         filterSlider = new CDualSlider(CRect(196, 375, 196 + 311, 375 + 39), CRect(201, 375, 201 + 297, 375 + 18),
                                        CRect(208, 379, 208 + 288, 379 + 35), kLedSegmentWidth, kLedMargin, kLedMargin,
-                                       row(kRowHighPass), row(kRowLowPass), gLedSlider, gSliderHandle);
+                                       row(Param::kHighPass), row(Param::kLowPass), gLedSlider, gSliderHandle);
         addView(filterSlider);
     }
 
-    if (Arvo::ParameterProperty* kill = row(kRowKill))
+    if (Arvo::ParameterProperty* kill = row(Param::kKill))
     {
         resetButton = new Pavo_ActionButton(CRect(334, 140, 334 + 32, 140 + 29), kill, gOnOffButton,
                                             kSwitchFrameHeight, true, kSwitchFadeSpeed);
@@ -157,10 +145,10 @@ void CFXDelayEditor::build()
     }
 
     // The free time in milliseconds: typed, dragged, or a note value of the host's tempo (right click).
-    if (Arvo::ParameterProperty* time = row(kRowTime))
+    if (Arvo::ParameterProperty* time = row(Param::kDelayTime))
     {
         freeTimeBox = new Pavo_BeatTimeEdit(CRect(215, 117, 215 + kValueBoxWidth, 117 + kValueBoxHeight), nullptr,
-                                            kRowTime, "", time);
+                                            Param::kDelayTime, "", time);
         freeTimeBox->setFont(kNormalFont, kMenuFontSize);
         freeTimeBox->setFontColor(kDisplayTextColor);
         freeTimeBox->setRenderDigits(true);
@@ -181,7 +169,7 @@ void CFXDelayEditor::build()
     addPanelLabel(this, CRect(150, 381, 194, 393), "HPF", PanelLabelAlign::kRight);
     addPanelLabel(this, CRect(509, 381, 553, 393), "LPF", PanelLabelAlign::kLeft);
 
-    typeProperty = row(kRowType);
+    typeProperty = row(Param::kType);
     if (typeProperty) typeProperty->AddListener(this, true);
     applyTimeMenu();
 }

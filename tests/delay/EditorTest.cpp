@@ -3,103 +3,36 @@
 // its typed texts and tempo note values, the dials, the filter slider with the effect's interlock,
 // the momentary reset switch, and the views following a state load. A screenshot goes to the build.
 
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/widgets/EffectEditorFixture.h"
 
-#include "core/plugin/ArvoCallback.h"
 #include "core/plugin/BundleHooks.h"
-#include "core/plugin/InsertFX.h"
-#include "core/plugin/PluginList.h"
-#include "core/plugin/VerdanPlugin.h"
 #include "effects/delay/DelayEditor.h"
-#include "effects/delay/FXDelay.h"
+#include "effects/delay/DelayEngine.h"
 #include "gui/menu/COptionMenu.h"
 #include "gui/text/Pavo_BeatTimeEdit.h"
-#include "platform/ui/HeadlessSink.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
-#include "widgets/shell/CFXEditorWrapper.h"
 #include "widgets/sliders/CDualSlider.h"
-
-#include "tests/os/TempHome.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <thread>
-#include <vector>
 
 using Pavo::CFXDelayEditor;
 using Pavo::CRect;
 
 namespace
 {
-// A host at 120 BPM that records the edit gestures it hears.
-struct RecordingHost : Arvo::ArvoCallback
-{
-    int CB_beginEdit(int index) override
-    {
-        calls.push_back("begin " + std::to_string(index));
-        return 0;
-    }
-    int CB_endEdit(int index) override
-    {
-        calls.push_back("end " + std::to_string(index));
-        return 0;
-    }
-    void CB_performEdit(int index, float) override { calls.push_back("perform " + std::to_string(index)); }
-    float CB_getHostTempo() override { return 120.0f; }
-    std::vector<std::string> calls;
-};
-
 constexpr long kBlock = 512;
 
-enum Row
-{
-    kTime = 0,
-    kSynced,
-    kFeedback,
-    kType,
-    kLowPass,
-    kHighPass,
-    kMix,
-    kModulation,
-    kGhostQ,
-    kLofi,
-    kKill,
-    kShift
-};
+using Param = libFX::libFXDelay;
 
-struct DelayEditorFixture : TestSupport::TempHome
+struct DelayEditorFixture : EditorTest::EffectEditorFixture<CFXDelayEditor>
 {
     void SetUp() override
     {
-        TempHome::SetUp();
         ASSERT_STREQ(getPluginName(), "Echora");
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&host, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
-        ASSERT_NE(shell, nullptr);
-        ASSERT_TRUE(shell->open(&window));
-        editor = dynamic_cast<CFXDelayEditor*>(shell->getEffectView());
-        ASSERT_NE(editor, nullptr);
-        clock.advance(100);
-    }
-    void TearDown() override
-    {
-        instance.reset();
-        TempHome::TearDown();
-    }
-    Arvo::ParameterProperty* row(int r) { return plugin->getEffect()->getParameterProperty(r); }
-    // The centre of a view in window coordinates (the editor sits at the window's origin).
-    static std::pair<double, double> centre(Pavo::CView* v)
-    {
-        const CRect r = v->getViewSize();
-        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        EffectEditorFixture::SetUp();
     }
     void click(Pavo::CView* v, long buttons = Pavo::kMouseLeft)
     {
@@ -108,38 +41,6 @@ struct DelayEditorFixture : TestSupport::TempHome
         window.mouseUp(x, y, buttons);
         clock.advance(30);
     }
-    // A vertical drag of dy pixels (negative: up) from the view's centre.
-    void drag(double x, double y, double dy)
-    {
-        window.mouseDown(x, y, Pavo::kMouseLeft);
-        for (int i = 1; i <= 4; ++i) window.mouseMoved(x, y + dy * i / 4, Pavo::kMouseLeft);
-        window.mouseUp(x, y + dy, Pavo::kMouseLeft);
-        clock.advance(30);
-    }
-    template <class T> std::vector<T*> viewsOf(const char* type)
-    {
-        std::vector<T*> out;
-        for (long i = 0; i < editor->getNbViews(); ++i)
-            if (editor->getView(i)->isTypeOf(type)) out.push_back(static_cast<T*>(editor->getView(i)));
-        return out;
-    }
-    void screenshot(const char* name)
-    {
-        clock.advance(500);
-        const PlatformUI::RecordedFrame* frame = window.sink().lastFrame();
-        ASSERT_NE(frame, nullptr);
-        std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
-        const std::string shot = std::string(ZH_SCREENSHOT_DIR) + "/" + name + ".png";
-        EXPECT_TRUE(PlatformUI::HeadlessSink::writeFramePNG(*frame, shot.c_str()));
-    }
-
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    RecordingHost host;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
-    CFXEditorWrapper* shell = nullptr;
-    CFXDelayEditor* editor = nullptr;
 };
 
 std::vector<std::string> titlesOf(const Pavo::COptionMenu* menu)
@@ -170,16 +71,13 @@ TEST_F(DelayEditorFixture, ControlsSitWhereTheLayoutPutsThem)
         double left, top;
         long frames;
     };
-    const Knob knobs[] = {{kShift, 357, 96, 65},    {kFeedback, 193, 129, 65},   {kLofi, 465, 129, 65},
-                          {kModulation, 166, 291, 65}, {kGhostQ, 492, 291, 65}, {kMix, 280, 180, 128}};
-    const auto found = viewsOf<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob");
-    ASSERT_EQ(found.size(), std::size(knobs));
+    const Knob knobs[] = {{Param::kShift, 357, 96, 65},    {Param::kFeedback, 193, 129, 65},   {Param::kLofi, 465, 129, 65},
+                          {Param::kModulation, 166, 291, 65}, {Param::kGhostQ, 492, 291, 65}, {Param::kMix, 280, 180, 128}};
+    ASSERT_EQ(viewsOf<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob").size(), std::size(knobs));
     for (const Knob& k : knobs)
     {
         SCOPED_TRACE(k.row);
-        Pavo::Pavo_AnimKnob* knob = nullptr;
-        for (auto* f : found)
-            if (f->getAttachedProperty() == row(k.row)) knob = f;
+        Pavo::Pavo_AnimKnob* knob = controlOn<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob", k.row);
         ASSERT_NE(knob, nullptr);
         EXPECT_EQ(knob->getViewSize().left, k.left);
         EXPECT_EQ(knob->getViewSize().top, k.top);
@@ -187,7 +85,7 @@ TEST_F(DelayEditorFixture, ControlsSitWhereTheLayoutPutsThem)
     }
     // Every parameter has a control: the free time is the beat-time box beside the type menu.
     ASSERT_NE(editor->getFreeTimeBox(), nullptr);
-    EXPECT_EQ(editor->getFreeTimeBox()->getValueProperty(), row(kTime));
+    EXPECT_EQ(editor->getFreeTimeBox()->getValueProperty(), row(Param::kDelayTime));
     screenshot("echora-editor");
 }
 
@@ -219,9 +117,9 @@ TEST_F(DelayEditorFixture, EachMenuListsItsEntriesAndChoosingOneSetsTheParameter
         const char* valueText;
     };
     const Choice choices[] = {
-        {editor->getTypeMenu(), kType, 1, "Stereo"},  {editor->getTypeMenu(), kType, 6, "PingPong Stereo"},
-        {editor->getTimeMenu(), kSynced, 9, "1/4D"}, {editor->getTimeMenu(), kSynced, 17, "1/1T"},
-        {editor->getTimeMenu(), kSynced, 0, "1/32"},
+        {editor->getTypeMenu(), Param::kType, 1, "Stereo"},  {editor->getTypeMenu(), Param::kType, 6, "PingPong Stereo"},
+        {editor->getTimeMenu(), Param::kDelayTimeSynced, 9, "1/4D"}, {editor->getTimeMenu(), Param::kDelayTimeSynced, 17, "1/1T"},
+        {editor->getTimeMenu(), Param::kDelayTimeSynced, 0, "1/32"},
     };
     for (const Choice& c : choices)
     {
@@ -236,7 +134,7 @@ TEST_F(DelayEditorFixture, EachMenuListsItsEntriesAndChoosingOneSetsTheParameter
     }
     // A dismissed menu changes nothing.
     click(editor->getTimeMenu());
-    EXPECT_FLOAT_EQ(row(kSynced)->getCurrentValue(), 0.f);
+    EXPECT_FLOAT_EQ(row(Param::kDelayTimeSynced)->getCurrentValue(), 0.f);
 }
 
 TEST_F(DelayEditorFixture, PatternTypeSwapsTheNoteMenuForThePatternMenu)
@@ -248,7 +146,7 @@ TEST_F(DelayEditorFixture, PatternTypeSwapsTheNoteMenuForThePatternMenu)
 
     window.menus().answer({7});
     click(editor->getTypeMenu());
-    EXPECT_FLOAT_EQ(row(kType)->getCurrentValue(), 7.f);
+    EXPECT_FLOAT_EQ(row(Param::kType)->getCurrentValue(), 7.f);
     EXPECT_FALSE(time->isVisible());
     EXPECT_TRUE(pattern->isVisible());
     screenshot("echora-editor-pattern");
@@ -260,18 +158,18 @@ TEST_F(DelayEditorFixture, PatternTypeSwapsTheNoteMenuForThePatternMenu)
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().menu, pattern);
     EXPECT_EQ(requests.back().titles.size(), 12u);
-    EXPECT_FLOAT_EQ(row(kSynced)->getCurrentValue(), 11.f);
+    EXPECT_FLOAT_EQ(row(Param::kDelayTimeSynced)->getCurrentValue(), 11.f);
     EXPECT_EQ(time->getCurrentIndex(), 11); // the hidden menu follows the same parameter
 
     // A type change from another thread (the audio thread's automation) swaps back on the next paint.
-    std::thread([&] { row(kType)->setValue(2.f); }).join();
+    std::thread([&] { row(Param::kType)->setValue(2.f); }).join();
     EXPECT_TRUE(pattern->isVisible());
     clock.advance(30);
     EXPECT_TRUE(time->isVisible());
     EXPECT_FALSE(pattern->isVisible());
 
     // Hidden and shown again (the system page), the rule still holds.
-    row(kType)->setValue(7.f);
+    row(Param::kType)->setValue(7.f);
     editor->setVisible(false);
     editor->setVisible(true);
     EXPECT_TRUE(pattern->isVisible());
@@ -304,7 +202,7 @@ TEST_F(DelayEditorFixture, FreeTimeBoxTakesTypedTextsAndTheTemposNoteValues)
         window.textField()->type(t.text);
         window.textField()->press(t.commit ? Pavo::VKEY_RETURN : Pavo::VKEY_ESCAPE);
         clock.advance(30);
-        EXPECT_NEAR(row(kTime)->getCurrentValue(), t.expected, 1e-4);
+        EXPECT_NEAR(row(Param::kDelayTime)->getCurrentValue(), t.expected, 1e-4);
     }
 
     // A right click offers the note values of the host's 120 BPM that fit 0.01 .. 1000 ms.
@@ -320,7 +218,7 @@ TEST_F(DelayEditorFixture, FreeTimeBoxTakesTypedTextsAndTheTemposNoteValues)
     EXPECT_NE(std::find(titles.begin(), titles.end(), "1/2"), titles.end());
     EXPECT_EQ(std::find(titles.begin(), titles.end(), "1/1"), titles.end());
     EXPECT_NE(std::find(titles.begin(), titles.end(), "1/4D"), titles.end());
-    EXPECT_NEAR(row(kTime)->getCurrentValue(), 250.f, 0.01);
+    EXPECT_NEAR(row(Param::kDelayTime)->getCurrentValue(), 250.f, 0.01);
 }
 
 TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
@@ -331,8 +229,8 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
         int row;
         double x, y;
     };
-    const Dial dials[] = {{kFeedback, 213, 149}, {kLofi, 485, 149}, {kModulation, 186, 311},
-                          {kGhostQ, 512, 311},   {kMix, 350, 240},  {kShift, 364, 103}};
+    const Dial dials[] = {{Param::kFeedback, 213, 149}, {Param::kLofi, 485, 149}, {Param::kModulation, 186, 311},
+                          {Param::kGhostQ, 512, 311},   {Param::kMix, 350, 240},  {Param::kShift, 364, 103}};
     for (const Dial& d : dials)
     {
         SCOPED_TRACE(d.row);
@@ -346,7 +244,7 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
     }
 
     // The low-pass handle dragged below 1.3 times the high-pass snaps back to it.
-    row(kHighPass)->setValue(1000.f);
+    row(Param::kHighPass)->setValue(1000.f);
     clock.advance(500);
     Pavo::CDualSlider* slider = editor->getFilterSlider();
     const CRect upper = slider->getUpperHandle();
@@ -355,17 +253,17 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
     for (double dx = -20; dx >= -300; dx -= 20) window.mouseMoved(ux + dx, uy, Pavo::kMouseLeft);
     window.mouseUp(ux - 300, uy, Pavo::kMouseLeft);
     clock.advance(500);
-    EXPECT_NEAR(row(kLowPass)->getCurrentValue(), 1300.f, 1.f);
-    EXPECT_NEAR(row(kHighPass)->getCurrentValue(), 1000.f, 1.f);
-    EXPECT_NEAR(slider->getShownUpper(), float(row(kLowPass)->getCurrentValue_normalized()), 0.02f);
+    EXPECT_NEAR(row(Param::kLowPass)->getCurrentValue(), 1300.f, 1.f);
+    EXPECT_NEAR(row(Param::kHighPass)->getCurrentValue(), 1000.f, 1.f);
+    EXPECT_NEAR(slider->getShownUpper(), float(row(Param::kLowPass)->getCurrentValue_normalized()), 0.02f);
 
     // "Reset Feedback" is on only while held: pressed, the repeats in the rings are gone; released,
     // the delay repeats again.
-    for (int r = 0; r < kShift + 1; ++r) row(r)->setValueToDefault();
+    for (int r = 0; r < Param::kNumParameters; ++r) row(r)->setValueToDefault();
     CInsertFX* fx = plugin->getEffect();
     fx->setSampleRate(44100.f);
     fx->setBlockSize(kBlock);
-    row(kMix)->setValue(1.f);
+    row(Param::kMix)->setValue(1.f);
     const auto repeats = [&](float impulse) {
         std::vector<float> l(kBlock, 0.f), r(kBlock, 0.f), ol(kBlock), orr(kBlock);
         l[0] = r[0] = impulse;
@@ -383,14 +281,14 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
         }
         return loudest;
     };
-    row(kSynced)->setValue(0.f);
+    row(Param::kDelayTimeSynced)->setValue(0.f);
     EXPECT_GT(repeats(1.f), 0.1f);
     const auto [bx, by] = centre(editor->getResetButton());
     window.mouseDown(bx, by, Pavo::kMouseLeft);
-    EXPECT_FLOAT_EQ(row(kKill)->getCurrentValue(), 1.f);
+    EXPECT_FLOAT_EQ(row(Param::kKill)->getCurrentValue(), 1.f);
     EXPECT_LT(repeats(0.f), 1e-6f);
     window.mouseUp(bx, by, Pavo::kMouseLeft);
-    EXPECT_FLOAT_EQ(row(kKill)->getCurrentValue(), 0.f);
+    EXPECT_FLOAT_EQ(row(Param::kKill)->getCurrentValue(), 0.f);
     EXPECT_LT(repeats(0.f), 1e-6f); // nothing was left to repeat
     EXPECT_GT(repeats(1.f), 0.1f);
 }
@@ -398,22 +296,16 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
 TEST_F(DelayEditorFixture, ViewsFollowAStateLoad)
 {
     // A second instance makes the state: pattern type, pattern "4-4+1ms", other settings moved.
-    RecordingHost otherHost;
-    std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherHost, 0));
-    auto* otherPlugin = static_cast<CVerdan_ArvoPlugin*>(other.get());
-    auto otherRow = [&](int r) { return otherPlugin->getEffect()->getParameterProperty(r); };
-    otherRow(kType)->setValue(7.f);
-    otherRow(kSynced)->setValue(10.f);
-    otherRow(kFeedback)->setValue(0.8f);
-    otherRow(kMix)->setValue(0.9f);
-    otherRow(kHighPass)->setValue(200.f);
-    otherRow(kLowPass)->setValue(5000.f);
-    otherRow(kTime)->setValue(333.f);
-    char* chunk = nullptr;
-    const long size = other->getDataChunk(&chunk);
-    ASSERT_GT(size, 0);
-    const std::vector<char> saved(chunk, chunk + size);
-
+    const std::vector<char> saved = stateOfAnotherInstance([](auto otherRow) {
+        otherRow(Param::kType)->setValue(7.f);
+        otherRow(Param::kDelayTimeSynced)->setValue(10.f);
+        otherRow(Param::kFeedback)->setValue(0.8f);
+        otherRow(Param::kMix)->setValue(0.9f);
+        otherRow(Param::kHighPass)->setValue(200.f);
+        otherRow(Param::kLowPass)->setValue(5000.f);
+        otherRow(Param::kDelayTime)->setValue(333.f);
+    });
+    ASSERT_FALSE(saved.empty());
     std::vector<char> copy = saved;
     ASSERT_TRUE(instance->setDataChunk(copy.data(), long(copy.size())));
     clock.advance(500);
@@ -424,20 +316,20 @@ TEST_F(DelayEditorFixture, ViewsFollowAStateLoad)
     const auto knobs = viewsOf<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob");
     for (auto* k : knobs)
     {
-        if (k->getAttachedProperty() != row(kFeedback) && k->getAttachedProperty() != row(kMix)) continue;
+        if (k->getAttachedProperty() != row(Param::kFeedback) && k->getAttachedProperty() != row(Param::kMix)) continue;
         EXPECT_NEAR(k->getShownValue(), float(k->getAttachedProperty()->getCurrentValue_normalized()), 0.01f);
     }
-    EXPECT_NEAR(row(kFeedback)->getCurrentValue(), 0.8f, 1e-6);
-    EXPECT_NEAR(editor->getFilterSlider()->getShownLower(), float(row(kHighPass)->getCurrentValue_normalized()), 0.02f);
-    EXPECT_NEAR(editor->getFilterSlider()->getShownUpper(), float(row(kLowPass)->getCurrentValue_normalized()), 0.02f);
-    EXPECT_NEAR(row(kTime)->getCurrentValue(), 333.f, 1e-3);
+    EXPECT_NEAR(row(Param::kFeedback)->getCurrentValue(), 0.8f, 1e-6);
+    EXPECT_NEAR(editor->getFilterSlider()->getShownLower(), float(row(Param::kHighPass)->getCurrentValue_normalized()), 0.02f);
+    EXPECT_NEAR(editor->getFilterSlider()->getShownUpper(), float(row(Param::kLowPass)->getCurrentValue_normalized()), 0.02f);
+    EXPECT_NEAR(row(Param::kDelayTime)->getCurrentValue(), 333.f, 1e-3);
 
     // A malformed chunk leaves the state and the views as they were.
     std::vector<char> broken(saved.begin(), saved.begin() + long(saved.size() / 2));
     EXPECT_FALSE(instance->setDataChunk(broken.data(), long(broken.size())));
     clock.advance(100);
     EXPECT_EQ(editor->getTypeMenu()->getCurrentIndex(), 7);
-    EXPECT_NEAR(row(kFeedback)->getCurrentValue(), 0.8f, 1e-6);
+    EXPECT_NEAR(row(Param::kFeedback)->getCurrentValue(), 0.8f, 1e-6);
 
     // Closed and opened again, the same view shows the same state.
     shell->close();

@@ -8,7 +8,6 @@
 #include "tests/hosts/Vst3EditorSession.h"
 
 #include <cmath>
-#include <filesystem>
 
 using namespace ZhTest;
 
@@ -32,23 +31,9 @@ long loudestLeftRepeat(Plugin& plugin)
     return loudest - at;
 }
 
-struct EchoraEditorFixture : ::testing::Test
-{
-    void SetUp() override
-    {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-    }
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> host;
-    HostRunLoop loop;
-    PlugFrame frame{&loop};
-};
 } // namespace
 
-TEST_F(EchoraEditorFixture, MenusAndADialReachTheInstance)
+TEST_F(Vst3EditorFixture, EchoraMenusAndADialReachTheInstance)
 {
     Vst3EditorSession e;
     std::string error;

@@ -3,7 +3,7 @@
 // for the editor tests of each bundle: load, open, close, and the pointer and keys of xdotool acting as
 // the user while the host's run loop serves the editor (a menu's modal loop blocks the test's thread,
 // so what the user does then comes from another thread).
-// Include after GoogleTest and the host headers: Xlib's macros would clash with their names.
+// Include after GoogleTest: Xlib's macros would clash with its names.
 
 #include "tests/gui/x11/XvfbHost.h"
 #include "tests/hosts/Vst3EditorHost.h"
@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,15 +42,15 @@ struct Vst3EditorSession
         plugin.controller->setComponentHandler(&handler);
         return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
     }
-    // Creates the view and attaches it to a new host window at the screen's origin.
-    bool open(X11Test::Host& host, PlugFrame& frame)
+    // Creates the view and attaches it to a new host window at (x, y) of the screen.
+    bool open(X11Test::Host& host, PlugFrame& frame, int x = 0, int y = 0)
     {
         if (!view) view = plugin.controller->createView("editor");
         if (!view) return false;
         ViewRect r{};
         if (view->getSize(&r) != kResultOk || r.getWidth() <= 0) return false;
         view->setFrame(&frame);
-        window = host.makeWindow(0, 0, unsigned(r.getWidth()), unsigned(r.getHeight()));
+        window = host.makeWindow(x, y, unsigned(r.getWidth()), unsigned(r.getHeight()));
         return view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) == kResultOk;
     }
     void close(X11Test::Host& host)
@@ -100,6 +102,23 @@ struct Vst3EditorSession
         loop.run(100);
         return clicked && pressed;
     }
+};
+
+// A test with an Xvfb server of its own, a host connection and the host's run loop and plug frame;
+// skipped where Xvfb or xdotool is missing.
+struct Vst3EditorFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
+        if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
+        host = std::make_unique<X11Test::Host>();
+        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
+    }
+    X11Test::XvfbServer server;
+    std::unique_ptr<X11Test::Host> host;
+    HostRunLoop loop;
+    PlugFrame frame{&loop};
 };
 
 } // namespace ZhTest

@@ -2,78 +2,26 @@
 // where the layout puts them, each dragged or typed into to set its parameter, and the views
 // following a state load. A screenshot goes to the build folder.
 
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/widgets/EffectEditorFixture.h"
 
-#include "core/plugin/ArvoCallback.h"
 #include "core/plugin/BundleHooks.h"
-#include "core/plugin/PluginList.h"
-#include "core/plugin/VerdanPlugin.h"
 #include "effects/stereomatrix/StereoMatrixEditor.h"
 #include "effects/stereomatrix/StereoMatrixEffect.h"
 #include "gui/text/Pavo_TextEdit.h"
-#include "platform/ui/HeadlessSink.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
-#include "widgets/shell/CFXEditorWrapper.h"
-
-#include "tests/os/TempHome.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
 using Pavo::CFXStereoMatrixEditor;
 using Pavo::CRect;
 
 namespace
 {
-struct NullHost : Arvo::ArvoCallback
-{
-};
-
-struct MatrixEditorFixture : TestSupport::TempHome
+struct MatrixEditorFixture : EditorTest::EffectEditorFixture<CFXStereoMatrixEditor>
 {
     void SetUp() override
     {
-        TempHome::SetUp();
         ASSERT_STREQ(getPluginName(), "Spreadly");
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&host, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
-        ASSERT_NE(shell, nullptr);
-        ASSERT_TRUE(shell->open(&window));
-        editor = dynamic_cast<CFXStereoMatrixEditor*>(shell->getEffectView());
-        ASSERT_NE(editor, nullptr);
-        clock.advance(100);
+        EffectEditorFixture::SetUp();
     }
-    void TearDown() override
-    {
-        instance.reset();
-        TempHome::TearDown();
-    }
-    Arvo::ParameterProperty* row(int r) { return plugin->getEffect()->getParameterProperty(r); }
-    template <class T> T* viewOn(const char* type, int r)
-    {
-        for (long i = 0; i < editor->getNbViews(); ++i)
-        {
-            Pavo::CView* v = editor->getView(i);
-            if (!v->isTypeOf(type)) continue;
-            auto* c = static_cast<Pavo::CControl*>(v);
-            if (c->getAttachedProperty() == row(r)) return static_cast<T*>(v);
-        }
-        return nullptr;
-    }
-
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    NullHost host;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
-    CFXEditorWrapper* shell = nullptr;
-    CFXStereoMatrixEditor* editor = nullptr;
 };
 
 // Where each row's knob and value box stand, and the frames of its filmstrip.
@@ -98,20 +46,16 @@ TEST_F(MatrixEditorFixture, FiveDialsWithValueBoxesWhereTheLayoutPutsThem)
     for (const Layout& l : kLayout)
     {
         SCOPED_TRACE(l.row);
-        auto* knob = viewOn<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob", l.row);
+        auto* knob = controlOn<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob", l.row);
         ASSERT_NE(knob, nullptr);
         EXPECT_EQ(knob->getViewSize().left, l.knobX);
         EXPECT_EQ(knob->getViewSize().top, l.knobY);
         EXPECT_EQ(knob->getFrameCount(), l.frames);
-        auto* box = viewOn<Pavo::Pavo_TextEdit>("Pavo_TextEdit", l.row);
+        auto* box = controlOn<Pavo::Pavo_TextEdit>("Pavo_TextEdit", l.row);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->getViewSize(), CRect(l.boxX, l.boxY, l.boxX + 60, l.boxY + 14));
     }
-    clock.advance(500);
-    const PlatformUI::RecordedFrame* frame = window.sink().lastFrame();
-    ASSERT_NE(frame, nullptr);
-    std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
-    EXPECT_TRUE(PlatformUI::HeadlessSink::writeFramePNG(*frame, ZH_SCREENSHOT_DIR "/spreadly-editor.png"));
+    screenshot("spreadly-editor");
 }
 
 TEST_F(MatrixEditorFixture, EveryDialAndValueBoxSetsItsParameter)
@@ -119,7 +63,7 @@ TEST_F(MatrixEditorFixture, EveryDialAndValueBoxSetsItsParameter)
     for (const Layout& l : kLayout)
     {
         SCOPED_TRACE(l.row);
-        auto* knob = viewOn<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob", l.row);
+        auto* knob = controlOn<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob", l.row);
         const CRect r = knob->getViewSize();
         const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
         // Down first: the mix starts at its top.
@@ -151,22 +95,18 @@ TEST_F(MatrixEditorFixture, EveryDialAndValueBoxSetsItsParameter)
 
 TEST_F(MatrixEditorFixture, ViewsFollowAStateLoad)
 {
-    NullHost otherHost;
-    std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherHost, 0));
-    auto* otherPlugin = static_cast<CVerdan_ArvoPlugin*>(other.get());
     const float values[] = {20.f, 5.f, 0.f, 200.f, 0.25f};
-    for (int r = 0; r < CFXStereoMatrix::kNumRows; ++r) otherPlugin->getEffect()->getParameterProperty(r)->setValue(values[r]);
-    char* chunk = nullptr;
-    const long size = other->getDataChunk(&chunk);
-    ASSERT_GT(size, 0);
-    std::vector<char> copy(chunk, chunk + size);
+    std::vector<char> copy = stateOfAnotherInstance([&](auto otherRow) {
+        for (int r = 0; r < CFXStereoMatrix::kNumRows; ++r) otherRow(r)->setValue(values[r]);
+    });
+    ASSERT_FALSE(copy.empty());
     ASSERT_TRUE(instance->setDataChunk(copy.data(), long(copy.size())));
     clock.advance(500);
     for (const Layout& l : kLayout)
     {
         SCOPED_TRACE(l.row);
         EXPECT_NEAR(row(l.row)->getCurrentValue(), values[l.row], 1e-5);
-        auto* knob = viewOn<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob", l.row);
+        auto* knob = controlOn<Pavo::Pavo_AnimKnob>("Pavo_AnimKnob", l.row);
         EXPECT_NEAR(knob->getShownValue(), float(row(l.row)->getCurrentValue_normalized()), 0.01f);
     }
     // Closed and reopened, the effect keeps the one view.

@@ -5,26 +5,18 @@
 
 #include "tests/hosts/Vst3EditorSession.h"
 
-#include <filesystem>
+#include <cmath>
 
 using namespace ZhTest;
 
-TEST(SpreadlyEditor, DialsDraggedInARealWindowReachTheInstance)
+TEST_F(Vst3EditorFixture, SpreadlyDialsDraggedInARealWindowReachTheInstance)
 {
-    X11Test::XvfbServer server;
-    if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-    if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
-    X11Test::Host host;
-    HostRunLoop loop;
-    PlugFrame frame{&loop};
-    std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-
     Vst3EditorSession e;
     std::string error;
     ASSERT_TRUE(e.load("Spreadly", "Xspd", error)) << error;
-    ASSERT_TRUE(e.open(host, frame));
+    ASSERT_TRUE(e.open(*host, frame));
     loop.run(400);
-    ASSERT_TRUE(host.writePNG(e.window, "screenshots/vst3-Spreadly-editor.png"));
+    ASSERT_TRUE(host->writePNG(e.window, "screenshots/vst3-Spreadly-editor.png"));
 
     struct Dial
     {
@@ -48,8 +40,8 @@ TEST(SpreadlyEditor, DialsDraggedInARealWindowReachTheInstance)
         EXPECT_NE(std::find(calls.begin(), calls.end(), "end " + std::to_string(id)), calls.end());
     }
     loop.run(300);
-    ASSERT_TRUE(host.writePNG(e.window, "screenshots/vst3-Spreadly-dragged.png"));
-    e.close(host);
+    ASSERT_TRUE(host->writePNG(e.window, "screenshots/vst3-Spreadly-dragged.png"));
+    e.close(*host);
     loop.run(50);
     EXPECT_EQ(loop.timerCount(), 0u);
 }
