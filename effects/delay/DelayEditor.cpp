@@ -6,6 +6,7 @@
 #include "graphics/base/DisplayColors.h"
 #include "graphics/fonts/CFontDesc.h"
 #include "graphics/png/CBitmap.h"
+#include "gui/frame/CFrame.h"
 #include "gui/menu/COptionMenu.h"
 #include "gui/text/Pavo_BeatTimeEdit.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
@@ -178,8 +179,8 @@ void CFXDelayEditor::parameterChanged(Arvo::ParameterProperty* property)
 {
     if (!property || property != typeProperty) return;
     patternWanted.store(isPatternType(property), std::memory_order_release);
-    // The frame's dirty list takes marks from any thread; the swap follows on the main thread.
-    setDirty(true);
+    // A whole repaint may be asked for from any thread; the swap follows in it, on the main thread.
+    if (CFrame* frame = getFrame()) frame->setDirty(true);
 }
 
 void CFXDelayEditor::applyTimeMenu()

@@ -86,7 +86,7 @@ TEST_F(DelayEditorFixture, ControlsSitWhereTheLayoutPutsThem)
     // Every parameter has a control: the free time is the beat-time box beside the type menu.
     ASSERT_NE(editor->getFreeTimeBox(), nullptr);
     EXPECT_EQ(editor->getFreeTimeBox()->getValueProperty(), row(Param::kDelayTime));
-    screenshot("echora-editor");
+    screenshot("echora-editor", true);
 }
 
 TEST_F(DelayEditorFixture, EachMenuListsItsEntriesAndChoosingOneSetsTheParameter)
@@ -149,7 +149,7 @@ TEST_F(DelayEditorFixture, PatternTypeSwapsTheNoteMenuForThePatternMenu)
     EXPECT_FLOAT_EQ(row(Param::kType)->getCurrentValue(), 7.f);
     EXPECT_FALSE(time->isVisible());
     EXPECT_TRUE(pattern->isVisible());
-    screenshot("echora-editor-pattern");
+    screenshot("echora-editor-pattern", true);
 
     // The same box now opens the pattern menu; its entry n is synced index n.
     window.menus().answer({11});

@@ -55,7 +55,7 @@ TEST_F(MatrixEditorFixture, FiveDialsWithValueBoxesWhereTheLayoutPutsThem)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->getViewSize(), CRect(l.boxX, l.boxY, l.boxX + 60, l.boxY + 14));
     }
-    screenshot("spreadly-editor");
+    screenshot("spreadly-editor", true);
 }
 
 TEST_F(MatrixEditorFixture, EveryDialAndValueBoxSetsItsParameter)

@@ -2,7 +2,8 @@
 // An effect's own editor as a user meets it: a real instance of the bundle the test links (its hooks and
 // its resource store with the pictures), its editor shell open in a headless window on a virtual clock,
 // and the effect's view in it. The host runs at 120 BPM and records the edit gestures it hears.
-// Test programs define ZH_SCREENSHOT_DIR for the pictures they write.
+// Test programs define ZH_SCREENSHOT_DIR for the pictures they write and ZH_GOLDEN_DIR for the golden
+// pictures they compare with.
 
 #include "tests/gui/GuiTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include "widgets/shell/CFXEditorWrapper.h"
 
 #include "tests/os/TempHome.h"
+#include "tests/widgets/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +95,9 @@ template <class Editor> struct EffectEditorFixture : TestSupport::TempHome
             if (c->getAttachedProperty() == row(r)) return c;
         return nullptr;
     }
-    // Lets animations settle and writes what the window shows.
-    void screenshot(const char* name)
+    // Lets animations settle and writes what the window shows; with golden set, compares it with the
+    // golden picture of that name.
+    void screenshot(const char* name, bool golden = false)
     {
         clock.advance(500);
         const PlatformUI::RecordedFrame* frame = window.sink().lastFrame();
@@ -102,6 +105,10 @@ template <class Editor> struct EffectEditorFixture : TestSupport::TempHome
         std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
         const std::string shot = std::string(ZH_SCREENSHOT_DIR) + "/" + name + ".png";
         EXPECT_TRUE(PlatformUI::HeadlessSink::writeFramePNG(*frame, shot.c_str()));
+        if (!golden) return;
+        std::string why;
+        EXPECT_TRUE(TestSupport::sameAsGolden(*frame, std::string(ZH_GOLDEN_DIR) + "/" + name + ".png", why))
+            << why << "; this run's picture: " << shot;
     }
     // The state of a second instance whose parameters the caller set.
     template <class Setter> std::vector<char> stateOfAnotherInstance(Setter set)
