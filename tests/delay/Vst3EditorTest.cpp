@@ -35,6 +35,7 @@ long loudestLeftRepeat(Plugin& plugin)
 
 TEST_F(Vst3EditorFixture, EchoraMenusAndADialReachTheInstance)
 {
+    if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
     Vst3EditorSession e;
     std::string error;
     ASSERT_TRUE(e.load("Echora", "Xecr", error)) << error;

@@ -105,13 +105,12 @@ struct Vst3EditorSession
 };
 
 // A test with an Xvfb server of its own, a host connection and the host's run loop and plug frame;
-// skipped where Xvfb or xdotool is missing.
+// skipped where Xvfb is missing (tests that act as the user also need xdotool).
 struct Vst3EditorFixture : ::testing::Test
 {
     void SetUp() override
     {
         if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
         host = std::make_unique<X11Test::Host>();
         std::filesystem::create_directories(X11Test::buildPath("screenshots"));
     }

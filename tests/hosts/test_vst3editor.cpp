@@ -61,19 +61,7 @@ bool showsAPicture(X11Test::Host& host, Window w)
     return false;
 }
 
-struct EditorHostFixture : ::testing::Test
-{
-    void SetUp() override
-    {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-    }
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> host;
-    HostRunLoop loop;
-    PlugFrame frame{&loop};
-};
+using EditorHostFixture = Vst3EditorFixture;
 } // namespace
 
 TEST_F(EditorHostFixture, EveryBundleOpensItsEditorAndClosesCleanly)

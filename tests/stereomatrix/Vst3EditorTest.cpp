@@ -11,6 +11,7 @@ using namespace ZhTest;
 
 TEST_F(Vst3EditorFixture, SpreadlyDialsDraggedInARealWindowReachTheInstance)
 {
+    if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
     Vst3EditorSession e;
     std::string error;
     ASSERT_TRUE(e.load("Spreadly", "Xspd", error)) << error;
