@@ -75,27 +75,50 @@ bool isPatternType(const Arvo::ParameterProperty* type)
 CFXDelayEditor::CFXDelayEditor(CFXDelay* fx) : CFXGenericEditor(fx), delay(fx)
 {
     acquireBitmaps();
-    build();
 }
 
-// A copy is built afresh over the same effect, so it owns views of its own and listens itself.
+// A copy over the same effect builds views of its own when it goes into a window.
 CFXDelayEditor::CFXDelayEditor(const CFXDelayEditor& other) : CFXGenericEditor(other), delay(other.delay)
 {
     removeAll(true);
     acquireBitmaps();
-    build();
 }
 
 CFXDelayEditor::~CFXDelayEditor()
 {
+    unbuild();
+    for (CBitmap** b : {&gOnOffButton, &gLedSlider, &gSliderHandle, &gMiniDial}) releaseGlobalBitmap(b);
+}
+
+bool CFXDelayEditor::attached(CView* parent)
+{
+    if (!built) build();
+    return CFXGenericEditor::attached(parent);
+}
+
+bool CFXDelayEditor::removed(CView* parent)
+{
+    const bool answer = CFXGenericEditor::removed(parent);
+    unbuild();
+    return answer;
+}
+
+void CFXDelayEditor::unbuild()
+{
     // Waits for a notification in flight on another thread before the views go.
     if (typeProperty) typeProperty->ForgetListener(this);
+    typeProperty = nullptr;
     removeAll(true);
-    for (CBitmap** b : {&gOnOffButton, &gLedSlider, &gSliderHandle, &gMiniDial}) releaseGlobalBitmap(b);
+    typeMenu = timeMenu = patternMenu = nullptr;
+    filterSlider = nullptr;
+    resetButton = nullptr;
+    freeTimeBox = nullptr;
+    built = false;
 }
 
 void CFXDelayEditor::build()
 {
+    built = true;
     if (!delay) return;
     auto row = [this](int r) { return delay->getParameterProperty(r); };
 

@@ -2,7 +2,9 @@
 // Echora's own editor view: the twelve parameters as knobs, option menus, a two-handle filter slider,
 // a momentary switch and a value box for the free time, whose right click offers the note values of
 // the host's tempo. While the type is "Pattern" the pattern menu stands where the note menu was;
-// both drive the synced time.
+// both drive the synced time. The views exist only while the editor is in a window: closed, nothing
+// of it listens to the parameters, so changes on other threads (state loads, the audio thread's
+// filter interlock) never reach a view.
 // Thread contract: main thread, except parameterChanged (any thread that changed the type), which
 // only records which menu is wanted; the swap itself happens on the main thread's next draw or mouse
 // event.
@@ -35,6 +37,8 @@ public:
     CFXDelayEditor(const CFXDelayEditor& other);
     ~CFXDelayEditor() override;
 
+    bool attached(CView* parent) override;
+    bool removed(CView* parent) override;
     void setVisible(bool flag) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     long onMouseDown(const CPoint& where, long buttons) override;
@@ -45,7 +49,7 @@ public:
 
     void parameterChanged(Arvo::ParameterProperty* property) override;
 
-    // The views, for the tests.
+    // The views while in a window, for the tests.
     COptionMenu* getTypeMenu() const { return typeMenu; }
     COptionMenu* getTimeMenu() const { return timeMenu; }
     COptionMenu* getPatternMenu() const { return patternMenu; }
@@ -58,6 +62,8 @@ public:
 
 private:
     void build();
+    // Drops the views and stops listening (main thread).
+    void unbuild();
     // Shows the pattern menu or the note menu as the last type change asked (main thread).
     void applyTimeMenu();
 
@@ -72,6 +78,7 @@ private:
     // Written by whichever thread changed the type, read by the main thread.
     std::atomic<bool> patternWanted{false};
     bool patternShown = false;
+    bool built = false;
 };
 
 } // namespace Pavo

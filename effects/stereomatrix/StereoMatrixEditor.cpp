@@ -9,15 +9,13 @@ namespace Pavo
 CFXStereoMatrixEditor::CFXStereoMatrixEditor(CFXStereoMatrix* fx) : CFXGenericEditor(fx), matrix(fx)
 {
     setMouseEnabled(true);
-    build();
 }
 
-// A copy is built afresh over the same effect, so its views are its own.
+// A copy over the same effect builds views of its own when it goes into a window.
 CFXStereoMatrixEditor::CFXStereoMatrixEditor(const CFXStereoMatrixEditor& other)
     : CFXGenericEditor(other), matrix(other.matrix)
 {
     removeAll(true);
-    build();
 }
 
 CFXStereoMatrixEditor::~CFXStereoMatrixEditor()
@@ -25,8 +23,23 @@ CFXStereoMatrixEditor::~CFXStereoMatrixEditor()
     removeAll(true);
 }
 
+bool CFXStereoMatrixEditor::attached(CView* parent)
+{
+    if (!built) build();
+    return CFXGenericEditor::attached(parent);
+}
+
+bool CFXStereoMatrixEditor::removed(CView* parent)
+{
+    const bool answer = CFXGenericEditor::removed(parent);
+    removeAll(true);
+    built = false;
+    return answer;
+}
+
 void CFXStereoMatrixEditor::build()
 {
+    built = true;
     if (!matrix) return;
     auto row = [this](int r) { return matrix->getParameterProperty(r); };
     createDial(193, 111, 238, 155, row(CFXStereoMatrix::kDelayLeft), false, false);

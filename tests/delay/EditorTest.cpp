@@ -331,10 +331,23 @@ TEST_F(DelayEditorFixture, ViewsFollowAStateLoad)
     EXPECT_EQ(editor->getTypeMenu()->getCurrentIndex(), 7);
     EXPECT_NEAR(row(Param::kFeedback)->getCurrentValue(), 0.8f, 1e-6);
 
-    // Closed and opened again, the same view shows the same state.
+    // Closed, the view holds no controls (nothing of it hears changes from other threads); a state
+    // loaded meanwhile shows when the same view opens again.
     shell->close();
+    EXPECT_EQ(editor->getNbViews(), 0);
+    EXPECT_EQ(editor->getTypeMenu(), nullptr);
+    const std::vector<char> stereo = stateOfAnotherInstance([](auto otherRow) {
+        otherRow(Param::kType)->setValue(1.f);
+        otherRow(Param::kDelayTimeSynced)->setValue(9.f);
+    });
+    copy = stereo;
+    ASSERT_TRUE(instance->setDataChunk(copy.data(), long(copy.size())));
     ASSERT_TRUE(shell->open(&window));
     clock.advance(100);
     EXPECT_EQ(shell->getEffectView(), editor);
-    EXPECT_TRUE(editor->getPatternMenu()->isVisible());
+    ASSERT_NE(editor->getTypeMenu(), nullptr);
+    EXPECT_EQ(editor->getTypeMenu()->getCurrentIndex(), 1);
+    EXPECT_TRUE(editor->getTimeMenu()->isVisible());
+    EXPECT_FALSE(editor->getPatternMenu()->isVisible());
+    EXPECT_EQ(editor->getTimeMenu()->getCurrentIndex(), 9);
 }
