@@ -1,4 +1,5 @@
 #include "effects/delay/MultiTypeDelay.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/AntiDenormal.h"
 #include "dsp/BeatTime.h"
@@ -117,7 +118,7 @@ CMultiTypeDelay::CMultiTypeDelay()
         v->setParameter(FX::CVibrato::kDepth, 1.0f);
     }
     for (Filter::CEQFilter* f : {&lowPassPeakLeft, &lowPassPeakRight, &highPassPeakLeft, &highPassPeakRight})
-        f->setSampleRate(44100);
+        f->setSampleRate(DSP::kDefaultSampleRate);
     setLPF(22000.0f);
     setHPF(1.0f);
 }

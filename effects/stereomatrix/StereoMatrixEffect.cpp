@@ -1,4 +1,5 @@
 #include "effects/stereomatrix/StereoMatrixEffect.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
@@ -23,7 +24,7 @@ const Arvo::ParameterPropertySetup gStMatrixParams[5] = {
 
 CFXStereoMatrix::CFXStereoMatrix()
 {
-    sampleRate_ = 44100.0f;
+    sampleRate_ = DSP::kDefaultSampleRate;
     for (const auto& row : gStMatrixParams)
         if (Arvo::ParameterProperty* p = properties_.CreateProperty(&row)) p->AddListener(this, false);
     attachParameterToSlot(0, 0);
