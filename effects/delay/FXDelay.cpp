@@ -4,6 +4,7 @@
 
 #include "core/params/ParameterProperty.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/delay/DelayEditor.h"
 #include "effects/delay/DelayEngine.h"
 
 #include <algorithm>
@@ -52,7 +53,17 @@ CFXDelay::CFXDelay()
 
 CFXDelay::~CFXDelay()
 {
+    if (editor) editor->forget();
+    editor = nullptr;
     delete engine;
+}
+
+// Made on the first call, which the shell makes once the effect's set-up is over: listeners that join
+// during the set-up count as the effect's own and would hear the editor's changes on the audio thread.
+Pavo::CFXGenericEditor* CFXDelay::getEditor()
+{
+    if (!editor) editor = new Pavo::CFXDelayEditor(this);
+    return editor;
 }
 
 void CFXDelay::process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames)
