@@ -1,13 +1,20 @@
+set(ZH_BUNDLE_HOOKS_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/BundleHooks.cpp.in)
+
 # One function turns an effect into a bundle.
 #
-# zh_add_bundle(NAME <Name> ID <four characters> EFFECT_LIBS <lib>... [LIBS <lib>...] [RESOURCES <dir>]
+# zh_add_bundle(NAME <Name> ID <four characters> EFFECT <class> HEADER <header> EFFECT_LIBS <lib>...
+#               [SIDECHAIN] [NO_OUTPUT_LIMITER] [PLUGIN_NAME <text>] [LIBS <lib>...] [RESOURCES <dir>]
 #               [PRESETS <dir>] [PICTURES <name>...] [NO_INSTALL])
 #   NAME         product name; the bundle is ${CMAKE_BINARY_DIR}/bundles/<Name>.vst3/Contents/x86_64-linux/<Name>.so
 #                and its target is bundle_<Name>.
-#   ID           the four-character plug-in id that the effect's getPluginID hook answers (for example Xcvl);
-#                the bundle list and the tests check the built class ids against it.
-#   EFFECT_LIBS  the static libraries with the effect and its four bundle hooks (getPluginName, getPluginID,
-#                getPluginHasSidechain, createFXInstance); archives are linked whole, object libraries as they are.
+#   ID           the four-character plug-in id (letters and digits, for example Xcvl); the bundle list and
+#                the tests check the built class ids against it.
+#   EFFECT       the effect's class, made by the bundle's createFXInstance hook.
+#   HEADER       the header that declares it, from the project root (effects/convolution/FXImpulse.h).
+#   EFFECT_LIBS  the static libraries with the effect; archives are linked whole, object libraries as they are.
+#   SIDECHAIN    the effect takes a side-chain input.
+#   NO_OUTPUT_LIMITER  the effect is itself a limiter: the shell runs no output-limiter stage.
+#   PLUGIN_NAME  the name hosts show, when it is not NAME.
 #   LIBS         further libraries the bundle needs beyond what the effect libraries bring.
 #   RESOURCES    a folder copied to Contents/Resources after each build.
 #   PRESETS      the folder of factory preset tables, <preset name>.preset each (default: the bundle
@@ -16,6 +23,10 @@
 #   PICTURES     the effect editor's own pictures (for example EQ_Background.png), drawn by zh_images
 #                (tools/images/art/) beside the shell's pictures every bundle carries.
 #   NO_INSTALL   leave the bundle out of the install step (test bundles).
+#
+# The bundle hooks (core/plugin/BundleHooks.h) are written from these arguments (cmake/BundleHooks.cpp.in)
+# into the object library zh_<name>_hooks (the name in small letters), which brings the effect libraries
+# along: tests that run the effect in the shell link it in place of a bundle.
 #
 # Every bundle carries its resource store kResource (graphics/resources/ResourceBlobs.h), empty when
 # it has no factory presets.
@@ -33,7 +44,38 @@
 # VST 2.4 hosts look (install rule).
 
 function(zh_add_bundle)
-  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS;PICTURES" ${ARGN})
+  cmake_parse_arguments(B "SIDECHAIN;NO_OUTPUT_LIMITER;NO_INSTALL"
+    "NAME;ID;EFFECT;HEADER;PLUGIN_NAME;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS;PICTURES" ${ARGN})
+  if(B_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zh_add_bundle(${B_NAME}): unknown arguments ${B_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT B_NAME OR NOT B_EFFECT OR NOT B_HEADER OR NOT B_EFFECT_LIBS)
+    message(FATAL_ERROR "zh_add_bundle: NAME, EFFECT, HEADER and EFFECT_LIBS are required")
+  endif()
+  if(NOT B_NAME MATCHES "^[A-Za-z0-9_]+$")
+    message(FATAL_ERROR "zh_add_bundle: NAME '${B_NAME}' must be letters, digits or _")
+  endif()
+  if(NOT B_ID MATCHES "^[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$")
+    message(FATAL_ERROR "zh_add_bundle(${B_NAME}): ID must be four letters or digits, got '${B_ID}'")
+  endif()
+  if(NOT B_PLUGIN_NAME)
+    set(B_PLUGIN_NAME ${B_NAME})
+  endif()
+  # Both are written into C++ source: no quote, backslash or other character that would end the text.
+  if(NOT B_PLUGIN_NAME MATCHES "^[A-Za-z0-9 _.-]+$")
+    message(FATAL_ERROR "zh_add_bundle(${B_NAME}): PLUGIN_NAME '${B_PLUGIN_NAME}' must be letters, digits, space, _ . or -")
+  endif()
+  if(NOT B_EFFECT MATCHES "^[A-Za-z_][A-Za-z0-9_:]*$")
+    message(FATAL_ERROR "zh_add_bundle(${B_NAME}): EFFECT '${B_EFFECT}' is not a class name")
+  endif()
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${B_HEADER})
+    message(FATAL_ERROR "zh_add_bundle(${B_NAME}): HEADER ${B_HEADER} does not exist")
+  endif()
+  foreach(lib ${B_EFFECT_LIBS})
+    if(NOT TARGET ${lib})
+      message(FATAL_ERROR "zh_add_bundle(${B_NAME}): effect library ${lib} does not exist")
+    endif()
+  endforeach()
   if(B_RESOURCES AND NOT IS_ABSOLUTE "${B_RESOURCES}")
     set(B_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${B_RESOURCES})
   endif()
@@ -42,59 +84,10 @@ function(zh_add_bundle)
   elseif(B_PRESETS AND NOT IS_ABSOLUTE "${B_PRESETS}")
     set(B_PRESETS ${CMAKE_CURRENT_SOURCE_DIR}/${B_PRESETS})
   endif()
-  # Effect libraries from folders configured after bundles/ (the test effects) are linked once the
-  # whole project is read.
-  set(ready TRUE)
-  foreach(lib ${B_EFFECT_LIBS} ${B_LIBS})
-    if(NOT TARGET ${lib} AND NOT lib MATCHES "::|^-")
-      set(ready FALSE)
-    endif()
-  endforeach()
-  set(args NAME ${B_NAME} ID ${B_ID} EFFECT_LIBS ${B_EFFECT_LIBS})
-  if(B_LIBS)
-    list(APPEND args LIBS ${B_LIBS})
-  endif()
-  if(B_RESOURCES)
-    list(APPEND args RESOURCES ${B_RESOURCES})
-  endif()
-  if(B_PRESETS)
-    list(APPEND args PRESETS ${B_PRESETS})
-  endif()
-  if(B_PICTURES)
-    list(APPEND args PICTURES ${B_PICTURES})
-  endif()
-  if(B_NO_INSTALL)
-    list(APPEND args NO_INSTALL)
-  endif()
-  if(ready)
-    _zh_add_bundle_now(${args})
-  else()
-    # Deferred arguments are read when the call runs: pass them as literal text.
-    set(quoted "")
-    foreach(a ${args})
-      string(APPEND quoted " [==[${a}]==]")
-    endforeach()
-    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [==[${CMAKE_SOURCE_DIR}]==] CALL _zh_add_bundle_now ${quoted})")
-  endif()
-endfunction()
 
-function(_zh_add_bundle_now)
-  cmake_parse_arguments(B "NO_INSTALL" "NAME;ID;RESOURCES;PRESETS" "EFFECT_LIBS;LIBS;PICTURES" ${ARGN})
-  foreach(lib ${B_EFFECT_LIBS})
-    if(NOT TARGET ${lib})
-      message(FATAL_ERROR "zh_add_bundle(${B_NAME}): effect library ${lib} does not exist")
-    endif()
-  endforeach()
-  if(NOT B_NAME OR NOT B_EFFECT_LIBS)
-    message(FATAL_ERROR "zh_add_bundle: NAME and EFFECT_LIBS are required")
-  endif()
-  string(LENGTH "${B_ID}" id_length)
-  if(NOT id_length EQUAL 4)
-    message(FATAL_ERROR "zh_add_bundle(${B_NAME}): ID must be four characters, got '${B_ID}'")
-  endif()
-  if(NOT B_NAME MATCHES "^[A-Za-z0-9_]+$")
-    message(FATAL_ERROR "zh_add_bundle: NAME '${B_NAME}' must be letters, digits or _")
-  endif()
+  string(TOLOWER "${B_NAME}" lower_name)
+  set(hooks zh_${lower_name}_hooks)
+  _zh_add_bundle_hooks(${hooks})
 
   set(target bundle_${B_NAME})
   set(bundle_dir ${CMAKE_BINARY_DIR}/bundles/${B_NAME}.vst3)
@@ -115,7 +108,7 @@ function(_zh_add_bundle_now)
 
   set(objects "")
   set(archives "")
-  foreach(lib ${B_EFFECT_LIBS})
+  foreach(lib ${hooks} ${B_EFFECT_LIBS})
     get_target_property(type ${lib} TYPE)
     if(type STREQUAL "OBJECT_LIBRARY")
       list(APPEND objects ${lib})
@@ -123,7 +116,7 @@ function(_zh_add_bundle_now)
       list(APPEND archives ${lib})
     endif()
   endforeach()
-  _zh_add_bundle_store(${B_NAME} "${B_PRESETS}" "${B_EFFECT_LIBS}" "${B_PICTURES}")
+  _zh_add_bundle_store(${B_NAME} "${B_PRESETS}" "${hooks};${B_EFFECT_LIBS}" "${B_PICTURES}")
   list(APPEND archives ${target}_store)
   add_library(${target} MODULE)
   target_link_libraries(${target} PRIVATE ${entries} ${objects})
@@ -136,11 +129,8 @@ function(_zh_add_bundle_now)
     target_compile_definitions(${target} PRIVATE ZH_BUNDLE_UPPER_NAME=${upper_name})
     target_link_libraries(${target} PRIVATE ${named_libs})
   endif()
-  # The hooks are wanted although only the core refers to them; the effect archives are linked whole
-  # so that objects nothing names (resources, registrations) still come along.
-  target_link_options(${target} PRIVATE
-    -Wl,-u,_Z13getPluginNamev -Wl,-u,_Z11getPluginIDv -Wl,-u,_Z21getPluginHasSidechainv
-    -Wl,-u,_Z16createFXInstancev)
+  # The archives are linked whole: the hooks are wanted although only the core refers to them, and
+  # objects nothing names (resources, registrations) still come along.
   foreach(lib ${archives})
     target_link_libraries(${target} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive)
   endforeach()
@@ -182,6 +172,33 @@ function(_zh_add_bundle_now)
     file(CREATE_LINK \"\${home}/.vst3/${B_NAME}.vst3/Contents/x86_64-linux/${B_NAME}.so\"
       \"\${home}/.vst/${B_NAME}.so\" SYMBOLIC)
   ")
+endfunction()
+
+# The bundle's hooks library, written from the arguments of zh_add_bundle (read from its scope).
+function(_zh_add_bundle_hooks hooks)
+  set(ZH_HOOK_BUNDLE ${B_NAME})
+  set(ZH_HOOK_HEADER ${B_HEADER})
+  set(ZH_HOOK_EFFECT ${B_EFFECT})
+  set(ZH_HOOK_PLUGIN_NAME ${B_PLUGIN_NAME})
+  foreach(i RANGE 3)
+    string(SUBSTRING "${B_ID}" ${i} 1 ZH_HOOK_ID${i})
+  endforeach()
+  if(B_SIDECHAIN)
+    set(ZH_HOOK_SIDECHAIN true)
+  else()
+    set(ZH_HOOK_SIDECHAIN false)
+  endif()
+  set(ZH_HOOK_OUTPUT_LIMITER "")
+  if(B_NO_OUTPUT_LIMITER)
+    # The framework's weak default answers true.
+    string(CONCAT ZH_HOOK_OUTPUT_LIMITER "\n"
+      "// The effect is the limiter: the shell's own output limiter would only limit twice.\n"
+      "bool getPluginHasOutputLimiter()\n{\n    return false;\n}\n")
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${B_NAME}Hooks.cpp)
+  configure_file(${ZH_BUNDLE_HOOKS_TEMPLATE} ${source} @ONLY)
+  add_library(${hooks} OBJECT ${source})
+  target_link_libraries(${hooks} PUBLIC ${B_EFFECT_LIBS})
 endfunction()
 
 # The bundle's resource store: its factory presets, compiled from their tables by a tool linked with

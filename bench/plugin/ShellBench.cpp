@@ -8,7 +8,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "hosts/common/HostBlock.h"
 #include "tests/hosts/AaxHost.h"
 #include "tests/hosts/HostTestSupport.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/VerdanPlugin.h"

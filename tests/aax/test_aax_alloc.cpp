@@ -3,7 +3,7 @@
 #include "hosts/aax/Arvo_AAX_Wrapper.h"
 #include "tests/hosts/AaxHost.h"
 #include "tests/plugin/AudioThreadCounter.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/plugin/ArvoOS.h"
 #include "core/plugin/VerdanPlugin.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #ifdef ZH_ALLOC_BUNDLE_EFFECT
 #include "core/plugin/InsertFX.h"
 #else
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 #endif
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/PropertyManager.h"
 #include "core/plugin/InsertFX.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 #include "widgets/editor/CFXPlainEditor.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
 #include "tests/os/TempHome.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 
 #include "widgets/editor/CFXGenericEditor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pass-through test effect under any effect name, with or without factory restore.
 
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "core/plugin/VerdanPlugin.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/hosts/Vst2Host.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "graphics/png/CBitmap.h"
 #include "graphics/resources/ResourceBlobs.h"
 #include "graphics/resources/Resources.h"
-#include "tests/plugin/PassThroughFX.h"
+#include "effects/passthrough/PassThroughFX.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 #include "widgets/editor/CFXGenericEditor.h"
 #include "widgets/editor/CFXPlainEditor.h"

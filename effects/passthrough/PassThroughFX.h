@@ -1,7 +1,7 @@
 #pragma once
-// A small effect that copies its input to its output (times a trim that defaults to 1.0), standing in
-// for a bundle's effect in the core's tests and in adapter test bundles. It records what the shell
-// does to it so tests can look.
+// A small effect that copies its input to its output (times a trim that defaults to 1.0): the one a
+// new effect starts from, and the stand-in for a bundle's effect in the core's and the adapters' tests
+// and in the Testpass bundle. It records what the shell does to it so tests can look.
 
 #include "core/plugin/InsertFX.h"
 
@@ -50,8 +50,10 @@ public:
     float lastSideChainSample = 0.0f;
     double lastSamplePosition = 0.0;
 
-    // The side-chain hook of the test bundle answers this.
+    // The bundle's side-chain hook answers this, so the tests can make it a side-chain effect.
+    // Any thread.
     static std::atomic<bool> sHasSidechain;
+    static bool hasSidechain() { return sHasSidechain.load(std::memory_order_relaxed); }
 
 private:
     float modValues_[kNumParams] = {};
