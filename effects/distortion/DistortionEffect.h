@@ -1,7 +1,7 @@
 #pragma once
 // The Crunchel effect: a stereo distortion with three algorithms (table shaper, clipper, logic clipper),
 // a tone high-pass before the shaper, a symmetry control for the half-waves, a one-pole clip filter after
-// it, output gain and dry/wet mix. The editor view is not part of this build yet.
+// it, output gain and dry/wet mix.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -25,6 +25,7 @@ namespace Pavo
 {
 // The algorithm names, in parameter order.
 extern const char* const gAlgorithmMenuItems[3];
+class CFXDistortionEditor;
 } // namespace Pavo
 
 class CFXDistortion : public CInsertFX, public Arvo::ParameterChangeListener
@@ -72,7 +73,8 @@ public:
     bool isActive() const override { return tailCounter_ < tailLength_; }
     // Main thread, not while processing.
     void setSampleRate(float rate) override { sampleRate_ = rate; }
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the editor, made on the first request and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override;
     void reset() override { tailCounter_ = tailLength_; }
     int getParameterCount() const override { return kNumRows; }
     const char* getEffectName() override { return "Distortion"; }
@@ -92,6 +94,7 @@ public:
 private:
     void updateSymmetry();
 
+    Pavo::CFXDistortionEditor* editor_ = nullptr;
     PROCESS_CONTEXT context_;
     std::atomic<Algorithm> algorithm_{&CFXDistortion::processDigitalDistortion};
     float modValues_[kNumRows] = {};

@@ -1,6 +1,7 @@
 #include "effects/mbdistortion/FXMBDistortion.h"
 
 #include "core/params/ParameterProperty.h"
+#include "effects/mbdistortion/editor/CFXMBDistortionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +55,17 @@ CFXMBDistortion::CFXMBDistortion()
 
 CFXMBDistortion::~CFXMBDistortion()
 {
+    // The editor's views listen to the properties: they go before the properties do.
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
     for (int i = 0; i < properties_.getPropertyCount(); ++i)
         if (Arvo::ParameterProperty* p = properties_.getProperty(i)) p->ForgetListener(this);
+}
+
+Pavo::CFXGenericEditor* CFXMBDistortion::getEditor()
+{
+    if (!editor_) editor_ = new Pavo::CFXMBDistortionEditor(this);
+    return editor_;
 }
 
 void CFXMBDistortion::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)
@@ -117,6 +127,7 @@ bool CFXMBDistortion::setDataChunk(char* data, long size)
     properties_.handOver().beginBatch();
     widenSplitRanges();
     restoring_ = true;
+    if (mustHandOver()) restoreDelivery_ = true;
     const bool restored = CInsertFX::setDataChunk(data, size);
     restoring_ = false;
     applySplitInterlock();
@@ -136,6 +147,7 @@ void CFXMBDistortion::loadDefaultSettings()
 
 void CFXMBDistortion::reset()
 {
+    restoreDelivery_ = false;
     resetNow();
 }
 
@@ -231,7 +243,9 @@ void CFXMBDistortion::applySoloMute(int row, bool on)
 {
     const bool isMute = row < kMBSolo1;
     const int band = isMute ? row - kMBMute1 : row - kMBSolo1;
-    if (isPresetLoading())
+    // A preset or a stored state brings its six switches as they were saved: the solo logic would
+    // write its own flags back over the rows still to come.
+    if (isPresetLoading() || restoring_ || restoreDelivery_)
     {
         if (isMute)
         {

@@ -9,6 +9,11 @@
 
 #include <atomic>
 
+namespace Pavo
+{
+class CFXMBDistortionEditor;
+}
+
 class CFXMBDistortion : public CInsertFX, public Arvo::ParameterChangeListener
 {
 public:
@@ -27,8 +32,8 @@ public:
     void loadDefaultSettings() override;
     // The signal path's thread (the framework's resetWhenSafe hands it over while processing runs).
     void reset() override;
-    // No editor view in this build.
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the band editor, made on the first request and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override;
     int getParameterCount() const override { return kMBParamCount; }
     const char* getEffectName() override { return "MB Distortion"; }
     Arvo::ParameterProperty* getParameterProperty(int numericId) override;
@@ -56,6 +61,7 @@ private:
     void jumpToTargets();
     void resetNow();
 
+    Pavo::CFXMBDistortionEditor* editor_ = nullptr;
     bool interlockGuard_ = false;
     float gain_[kBands] = {1.0f, 1.0f, 1.0f};
     float gainTarget_[kBands] = {1.0f, 1.0f, 1.0f};
@@ -72,6 +78,9 @@ private:
     Arvo::ParameterProperty* lowSplitProperty_ = nullptr;
     Arvo::ParameterProperty* highSplitProperty_ = nullptr;
     std::atomic<bool> restoring_{false};
+    // A restore handed over to the audio thread: its switch rows are mirrored there too, until the
+    // reset that ends the delivery.
+    std::atomic<bool> restoreDelivery_{false};
     FilterDesign::CrossOver4Way crossover_;
     float modValues_[kMBParamCount] = {};
     float drive_[kBands] = {10.0f, 10.0f, 10.0f};
