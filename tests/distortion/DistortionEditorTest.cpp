@@ -163,6 +163,8 @@ TEST_F(DistortionEditor, FollowsAStateLoadAndKeepsItsViewOfABadOne)
     EXPECT_NEAR(knobs[CFXDistortion::kLevel]->getValue(), 0.6f, 1e-6);
 
     shell->close();
+    EXPECT_EQ(editor->getNbViews(), 0);
+    EXPECT_EQ(editor->getAlgorithmMenu(), nullptr);
     ASSERT_TRUE(shell->open(&window));
     EXPECT_EQ(shell->getEffectView(), editor);
     EXPECT_EQ(editor->getAlgorithmMenu()->getCurrentIndex(), 1);

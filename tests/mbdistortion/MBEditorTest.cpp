@@ -345,11 +345,19 @@ TEST_F(MBEditor, FollowsAStateLoadAndKeepsItsViewOfABadOne)
     EXPECT_TRUE(soloed(2) && muted(0) && muted(1) && !muted(2));
     EXPECT_TRUE(fx->isSoloed(2) && fx->isMuted(0) && fx->isMuted(1) && !fx->isMuted(2));
 
-    // Closed and opened again, the same editor shows the same values.
+    // Closed, nothing of the editor listens to the parameters; opened again, the same editor shows
+    // the same values.
+    const int listening = row(kMBSplitLow)->listenerCount();
     shell->close();
+    EXPECT_EQ(editor->getNbViews(), 0);
+    EXPECT_EQ(editor->getBandDisplay(), nullptr);
+    EXPECT_LT(row(kMBSplitLow)->listenerCount(), listening);
     ASSERT_TRUE(shell->open(&window));
     EXPECT_EQ(shell->getEffectView(), editor);
+    display = editor->getBandDisplay();
+    ASSERT_NE(display, nullptr);
     EXPECT_FLOAT_EQ(display->getLowerSplit(), lower);
+    EXPECT_TRUE(editor->getSoloMute(2)->isSoloOn());
 }
 
 } // namespace

@@ -45,7 +45,8 @@ CFXDistortionEditor::CFXDistortionEditor(CFXDistortion* fx) : CFXGenericEditor(f
     // The knobs' names and the menu's well, drawn over the window background.
     setBackground(gCrunchelPanel);
     setMouseEnabled(true);
-    buildControls();
+    if (fx) algorithmProperty = fx->getParameterProperty(CFXDistortion::kAlgorithm);
+    if (algorithmProperty) algorithmProperty->AddListener(this, true);
 }
 
 // The copy shows the same effect; it builds no controls and listens to nothing.
@@ -61,6 +62,20 @@ CFXDistortionEditor::~CFXDistortionEditor()
     if (algorithmProperty) algorithmProperty->ForgetListener(this);
     setBackground(nullptr);
     releaseGlobalBitmap(&gCrunchelPanel);
+}
+
+bool CFXDistortionEditor::attached(CView* parent)
+{
+    if (!algorithmMenu) buildControls();
+    return CFXGenericEditor::attached(parent);
+}
+
+bool CFXDistortionEditor::removed(CView* parent)
+{
+    const bool answer = CFXGenericEditor::removed(parent);
+    removeAll(true);
+    algorithmMenu = nullptr;
+    return answer;
 }
 
 bool CFXDistortionEditor::isTypeOf(const char* name) const
@@ -99,7 +114,6 @@ void CFXDistortionEditor::buildControls()
     for (const DialPlace& d : kLaterDials)
         createDial(d.x, d.y, d.valueX, d.valueY, row(d.row), false, d.row);
 
-    algorithmProperty = row(CFXDistortion::kAlgorithm);
     // The menu only reads the texts; its constructor's form predates const.
     auto* menu = new COptionMenu(kMenuRect, algorithmProperty, const_cast<const char**>(gAlgorithmMenuItems), 3);
     menu->setTransparency(true);
@@ -107,7 +121,6 @@ void CFXDistortionEditor::buildControls()
     menu->setFontColor(kDisplayTextColor);
     addView(menu);
     algorithmMenu = menu;
-    if (algorithmProperty) algorithmProperty->AddListener(this, true);
 }
 
 } // namespace Pavo

@@ -1,7 +1,8 @@
 #pragma once
 // Crunchel's own editor view: knobs for level, tone, symmetry, clip filter and gain, the large mix
 // knob and the algorithm menu, each bound to one of the effect's parameters. The effect makes it once
-// and keeps it across window closes.
+// and keeps it across window closes; the controls exist only while it is in a window, so a closed
+// editor's views never meet the changes the audio thread and state loads make.
 // Thread contract: main thread, except parameterChanged (any thread; it does nothing).
 
 #include "core/params/ParameterChangeListener.h"
@@ -24,11 +25,14 @@ public:
     CFXDistortionEditor(const CFXDistortionEditor& other);
     ~CFXDistortionEditor() override;
 
+    bool attached(CView* parent) override;
+    bool removed(CView* parent) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override { return new CFXDistortionEditor(*this); }
     const char* getClassName() const override { return "CFXDistortionEditor"; }
     void parameterChanged(Arvo::ParameterProperty*) override {}
 
+    // Null while the editor is not in a window.
     COptionMenu* getAlgorithmMenu() const { return algorithmMenu; }
 
     // A small knob with a value box that shades itself when disabled; both tagged kTagBase + tagIndex.

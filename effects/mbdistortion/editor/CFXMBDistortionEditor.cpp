@@ -41,7 +41,6 @@ CFXMBDistortionEditor::CFXMBDistortionEditor(CFXMBDistortion* fx) : CFXGenericEd
     // The knobs' names, drawn over the window background.
     setBackground(gBandgritPanel);
     setMouseEnabled(true);
-    buildControls();
 }
 
 // The copy shares the pictures; its children are its own business.
@@ -55,7 +54,7 @@ CFXMBDistortionEditor::CFXMBDistortionEditor(const CFXMBDistortionEditor& other)
 
 CFXMBDistortionEditor::~CFXMBDistortionEditor()
 {
-    removeAll(true);
+    dropControls();
     setBackground(nullptr);
     releaseGlobalBitmap(&gSoloBtn);
     releaseGlobalBitmap(&gMuteBtn);
@@ -65,6 +64,26 @@ CFXMBDistortionEditor::~CFXMBDistortionEditor()
 bool CFXMBDistortionEditor::isTypeOf(const char* name) const
 {
     return sameName(name, "CFXMBDistortionEditor") || CFXGenericEditor::isTypeOf(name);
+}
+
+bool CFXMBDistortionEditor::attached(CView* parent)
+{
+    if (!display) buildControls();
+    return CFXGenericEditor::attached(parent);
+}
+
+bool CFXMBDistortionEditor::removed(CView* parent)
+{
+    const bool answer = CFXGenericEditor::removed(parent);
+    dropControls();
+    return answer;
+}
+
+void CFXMBDistortionEditor::dropControls()
+{
+    removeAll(true);
+    display = nullptr;
+    for (CSoloMuteControl*& c : soloMute) c = nullptr;
 }
 
 void CFXMBDistortionEditor::buildControls()

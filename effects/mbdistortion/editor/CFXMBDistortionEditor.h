@@ -21,15 +21,19 @@ public:
     CFXMBDistortionEditor(const CFXMBDistortionEditor& other);
     ~CFXMBDistortionEditor() override;
 
+    bool attached(CView* parent) override;
+    bool removed(CView* parent) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override { return new CFXMBDistortionEditor(*this); }
     const char* getClassName() const override { return "CFXMBDistortionEditor"; }
 
+    // Null while the editor is not in a window.
     CMBDisplay* getBandDisplay() const { return display; }
     CSoloMuteControl* getSoloMute(int band) const { return band >= 0 && band < 3 ? soloMute[band] : nullptr; }
 
 private:
     void buildControls();
+    void dropControls();
 
     CFXMBDistortion* mbEffect;
     CMBDisplay* display = nullptr;
