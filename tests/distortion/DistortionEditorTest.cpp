@@ -90,7 +90,7 @@ TEST_F(DistortionEditor, EveryParameterHasItsControlWhereItBelongs)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getViewSize(), Pavo::CRect(277, 100, 419, 118));
     EXPECT_EQ(menu->getAttachedProperty(), row(CFXDistortion::kAlgorithm));
-    EXPECT_TRUE(screenshot("crunchel-editor"));
+    expectGolden("crunchel-editor");
 }
 
 TEST_F(DistortionEditor, TheAlgorithmMenuChoosesEachAlgorithm)

@@ -8,6 +8,7 @@
 #include "core/plugin/VerdanPlugin.h"
 #include "platform/ui/HeadlessSink.h"
 #include "platform/ui/headless/HeadlessWindow.h"
+#include "tests/gui/GoldenImage.h"
 #include "tests/os/TempHome.h"
 #include "gui/text/CTextLabel.h"
 #include "widgets/shell/CFXEditorWrapper.h"
@@ -73,6 +74,18 @@ protected:
         clock.advance(60);
         std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
         return window.sink().writeLastFramePNG((std::string(ZH_SCREENSHOT_DIR) + "/" + name + ".png").c_str());
+    }
+    // The screenshot against the test's golden image of the same name.
+    void expectGolden(const std::string& name)
+    {
+        // The shell's buttons fade in as the window opens; they settle within 360 ms.
+        clock.advance(500);
+        ASSERT_TRUE(screenshot(name));
+        const PlatformUI::RecordedFrame* frame = window.sink().lastFrame();
+        ASSERT_NE(frame, nullptr);
+        std::string why;
+        EXPECT_TRUE(TestSupport::sameAsGolden(*frame, std::string(ZH_GOLDEN_DIR) + "/" + name + ".png", why))
+            << why << "; this run's picture: " << ZH_SCREENSHOT_DIR << "/" << name << ".png";
     }
     std::string readout() const { return shell->getReadoutLabel()->getText(); }
     int countCalls(const std::string& prefix) const

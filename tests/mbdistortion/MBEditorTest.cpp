@@ -111,7 +111,7 @@ TEST_F(MBEditor, LayoutAndAxes)
     EXPECT_DOUBLE_EQ(band2.top, kTop + kHalf / 2);
     EXPECT_DOUBLE_EQ(band2.bottom, kTop + kHeight);
     EXPECT_EQ(display->getHandleRect(1), Pavo::CRect(band2.left, band2.top - 2, band2.right, band2.top + 2));
-    EXPECT_TRUE(screenshot("bandgrit-editor"));
+    expectGolden("bandgrit-editor");
 }
 
 // A split drag: grabbed beside its line, moved by steps (offsets from the line, with modifiers), let go.
