@@ -1,4 +1,7 @@
 #pragma once
+
+#include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 // Stereo cookbook biquad (direct form I). Effects read the coefficients and states directly and run
 // the step inline; tick() is the same step.
 
@@ -37,7 +40,7 @@ public:
     float tick(int channel, float x)
     {
         float* s = channel ? state1 : state0;
-        const float y = c0 * x + c1 * s[0] + c2 * s[1] - c3 * s[2] - c4 * s[3] + 1e-24f;
+        const float y = c0 * x + c1 * s[0] + c2 * s[1] - c3 * s[2] - c4 * s[3] + DSP::kAntiDenormalFine;
         s[1] = s[0];
         s[0] = x;
         s[3] = s[2];
@@ -54,7 +57,7 @@ public:
 private:
     void compute();
 
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     int type = 0;
     float frequency = 0.0f;
     float q = 0.0f;

@@ -1,5 +1,7 @@
 #include "dsp/FXLimiter.h"
+#include "dsp/SampleRates.h"
 
+#include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
 #include "dsp/Memory.h"
 
@@ -29,13 +31,14 @@ inline float envelopeFall(float e, float envelope, float coeff)
 {
     const float y = e + (envelope - e) * coeff;
     if (y >= kEnvelopeOffsetInert) return y;
-    return static_cast<float>(y + 1e-19);
+    return static_cast<float>(y + DSP::kAntiDenormalD);
 }
 
 inline float followerFall(float follower, float magnitude)
 {
-    if (follower >= kFollowerOffsetInert) return static_cast<float>(follower + (magnitude - follower) * 0.0001);
-    return static_cast<float>(follower + 1e-24 + (magnitude - follower) * 0.0001);
+    if (follower >= kFollowerOffsetInert)
+        return static_cast<float>(follower + (magnitude - follower) * 0.0001);
+    return static_cast<float>(follower + DSP::kAntiDenormalFineD + (magnitude - follower) * 0.0001);
 }
 } // namespace
 
@@ -44,7 +47,8 @@ FXLimiter::FXLimiter()
     computeCoefficients();
     setLookAhead(5.0f);
     releaseRise = 1.0f;
-    releaseFall = static_cast<float>(std::min(1.0, 1.0 - std::pow(0.01, 1.0 / (0.05 * 44100.0))));
+    releaseFall =
+        static_cast<float>(std::min(1.0, 1.0 - std::pow(0.01, 1.0 / (0.05 * DSP::kDefaultSampleRateD))));
 }
 
 FXLimiter::~FXLimiter()
@@ -56,7 +60,7 @@ FXLimiter::~FXLimiter()
 
 void FXLimiter::computeCoefficients()
 {
-    const double rate = sampleRate > 0.0f ? sampleRate : 44100.0;
+    const double rate = sampleRate > 0.0f ? sampleRate : DSP::kDefaultSampleRateD;
     attackCoeff =
         attackMs <= 0.0f ? 1.0f : static_cast<float>(1.0 - std::exp(-kLn2 / (attackMs * 0.001 * rate)));
     // A release of 0 or below holds the envelope (the automatic release replaces it per frame when <= 1).
@@ -233,7 +237,7 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
     {
         const float e = input[i];
         if (e > env)
-            env += (e - env) * attack + 1e-19;
+            env += (e - env) * attack + DSP::kAntiDenormalD;
         else
             env = envelopeFall(e, env, fallCoeff);
 
@@ -246,7 +250,8 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
             const float t = std::clamp(d / -24.0f, 0.0f, 1.0f);
             const float u = 1.0f - t;
             const float target = 650.0f * (1.0f - 7.0f * u / (6.0f * u + 1.0f)) + 0.1 + 1.0;
-            smoothed += (target - smoothed) * (target > smoothed ? releaseRise : releaseFall) + 1e-19;
+            smoothed +=
+                (target - smoothed) * (target > smoothed ? releaseRise : releaseFall) + DSP::kAntiDenormalD;
             fallCoeff = static_cast<float>(std::exp(-kLn2 / (smoothed * 0.001 * sampleRate)));
         }
     }

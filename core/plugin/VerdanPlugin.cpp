@@ -1,4 +1,5 @@
 #include "core/plugin/VerdanPlugin.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterUnitType.h"
@@ -6,10 +7,10 @@
 #include "core/plugin/BundleHooks.h"
 #include "core/plugin/FloatEnvironment.h"
 #include "core/plugin/InsertFX.h"
-#include "widgets/shell/CFXEditorWrapper.h"
 #include "core/text/Format.h"
 #include "dsp/BufferMath.h"
 #include "dsp/Memory.h"
+#include "widgets/shell/CFXEditorWrapper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
     effect_ = createFXInstance();
     if (effect_)
     {
-        effect_->setTempo(120.0f);
+        effect_->setTempo(DSP::kDefaultTempo);
         Arvo::CPropertyManager* registry = effect_->getPropertyManager();
         // The effect's own listeners are in; from here on they are the shell's, the editor's and the
         // host's, which are told at once on the thread that changes a value.
@@ -74,7 +75,7 @@ CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
     editorShell_ = new CFXEditorWrapper(this);
     setEditor(editorShell_);
 
-    limiter_.setSampleRate(44100.0f);
+    limiter_.setSampleRate(DSP::kDefaultSampleRate);
     limiter_.setLookAhead(kLookAheadMs);
     updateLatency();
     latencyDelay_->setDelay(limiter_.getLatencySamples());

@@ -6,6 +6,8 @@
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
+#include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/common/SyncTimes.h"
@@ -43,9 +45,9 @@ public:
         // Audio thread: one sample in, the voice's output out.
         float step(float x)
         {
-            offset = static_cast<float>(offset + kSmoothOffset + (offsetTarget - offset) * kGlide);
-            time = static_cast<float>(time + kSmoothOffset + (timeTarget - time) * kGlide);
-            depth = static_cast<float>(depth + kSmoothOffset + (depthTarget - depth) * kGlide);
+            offset = static_cast<float>(offset + DSP::kAntiDenormalD + (offsetTarget - offset) * kGlide);
+            time = static_cast<float>(time + DSP::kAntiDenormalD + (timeTarget - time) * kGlide);
+            depth = static_cast<float>(depth + DSP::kAntiDenormalD + (depthTarget - depth) * kGlide);
             float s = static_cast<float>(lfo.getSample());
             // The sine never leaves -1 .. 1 but by rounding; the sweep is held inside it.
             if (s < -1.0f) s = -1.0f;
@@ -64,13 +66,12 @@ public:
         float time = 1.0f;
         float depthTarget = 0.5f;
         float depth = 0.5f;
-        float sampleRate = 44100.0f;
+        float sampleRate = DSP::kDefaultSampleRate;
         float lastOutput = 0.0f;
         float offsetTarget = 0.0f; // fixed extra delay in samples
         float offset = 0.0f;
 
     private:
-        static constexpr double kSmoothOffset = 1e-19;
         static constexpr double kGlide = 0.0005;
     };
 

@@ -1,4 +1,5 @@
 #include "effects/compressor/CompressorEffect.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
@@ -35,8 +36,8 @@ CFXCompressor::CFXCompressor()
 {
     engine_.setBlockSize(88);
     engine_.setLookAheadSamples(static_cast<long>(sampleRate_ * 0.0025));
-    sampleRate_ = 44100.0f;
-    engine_.setSampleRate(44100.0f);
+    sampleRate_ = DSP::kDefaultSampleRate;
+    engine_.setSampleRate(DSP::kDefaultSampleRate);
     engine_.setLookAheadSamples(110);
     for (const auto& row : gCompressorParams)
     {

@@ -1,4 +1,5 @@
 #include "effects/compressor/FXCompressor.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/Memory.h"
 
@@ -39,7 +40,7 @@ FXCompressor::FXCompressor()
     computeCoefficients();
     detector = DSP::MEMORY::getEmptyBufferFloat(blockSize);
     scratch = DSP::MEMORY::getEmptyBufferFloat(blockSize);
-    setLookAheadSamples(static_cast<long>(44100.0 * 2.5 * 0.001));
+    setLookAheadSamples(static_cast<long>(DSP::kDefaultSampleRateD * 2.5 * 0.001));
 }
 
 FXCompressor::~FXCompressor()

@@ -4,6 +4,8 @@
 // make-up gain and a dry/wet mix against the equally delayed input. The whole path is delayed by the
 // look-ahead, which is the latency it adds.
 
+#include "dsp/SampleRates.h"
+
 class FXCompressor
 {
 public:
@@ -85,7 +87,7 @@ private:
     float mixCurrent = 0.0f;
     float attackMs = 5.0f;
     float releaseMs = 50.0f;
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     long blockSize = 4096;
     float meterGain = 1.0f;
     long lookAhead = 110;

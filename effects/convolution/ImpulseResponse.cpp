@@ -1,7 +1,9 @@
 #include "effects/convolution/ImpulseResponse.h"
+#include "dsp/SampleRates.h"
 
 #include "core/files/Paths.h"
 #include "core/params/ParameterHandOver.h"
+#include "dsp/AntiDenormal.h"
 #include "dsp/EQFilter.h"
 #include "effects/convolution/AIFFReader.h"
 #include "effects/convolution/ImpulseLimits.h"
@@ -77,10 +79,10 @@ CImpulseResponse::CImpulseResponse()
     threading = true;
     live = makeConvolvers(nullptr, 0);
     midFilter = new DSP::Filter::CEQFilter();
-    midFilter->setSampleRate(44100);
+    midFilter->setSampleRate(DSP::kEngineRate);
     midFilter->update_coeffs(6, 500.0f, 1.34f, 0.0f, true);
     highFilter = new DSP::Filter::CEQFilter();
-    highFilter->setSampleRate(44100);
+    highFilter->setSampleRate(DSP::kEngineRate);
     highFilter->update_coeffs(6, 10154.0f, 2.62f, 0.0f, true);
 }
 
@@ -370,11 +372,11 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
             {
                 if (moving)
                 {
-                    a = float(double(a) + 1e-19 + double(aT - a) * 0.005);
-                    b = float(double(b) + 1e-19 + double(bT - b) * 0.005);
+                    a = float(double(a) + DSP::kAntiDenormalD + double(aT - a) * 0.005);
+                    b = float(double(b) + DSP::kAntiDenormalD + double(bT - b) * 0.005);
                 }
-                l = float(double(l) + 1e-19 + double(x[i] - l) * a);
-                h = float(double(h) + 1e-19 + double(l - h) * b);
+                l = float(double(l) + DSP::kAntiDenormalD + double(x[i] - l) * a);
+                h = float(double(h) + DSP::kAntiDenormalD + double(l - h) * b);
                 x[i] = l - h;
             }
             *lp[c] = l;
@@ -418,8 +420,8 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
         {
             if (moving)
             {
-                m = float(double(m) + 1e-19 + double(mT - m) * 0.001);
-                w = float(double(w) + 1e-19 + double(wT - w) * 0.001);
+                m = float(double(m) + DSP::kAntiDenormalD + double(mT - m) * 0.001);
+                w = float(double(w) + DSP::kAntiDenormalD + double(wT - w) * 0.001);
             }
             const float mid = (wetL[i] + wetR[i]) * 0.5f;
             const float l = (wetL[i] - mid) * w + mid * m;
@@ -441,7 +443,7 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
         float c = moving ? dryWet.current : t;
         for (int i = 0; i < n; ++i)
         {
-            if (moving) c = float(double(c) + 1e-19 + double(t - c) * 0.005);
+            if (moving) c = float(double(c) + DSP::kAntiDenormalD + double(t - c) * 0.005);
             const float wg = std::clamp(2.0f * c, 0.0f, 1.0f);
             const float dg = std::clamp(2.0f * (1.0f - c), 0.0f, 1.0f);
             wetL[i] = wetL[i] * wg + dryL[i] * dg;
@@ -535,7 +537,7 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
         return false;
     const int64_t r = int64_t(rate);
     const int64_t F = frames;
-    const int64_t N = F * 44100 / r; // 48,000 frames at 48 kHz give exactly 44,100
+    const int64_t N = F * DSP::kEngineRateHz / r; // 48,000 frames at 48 kHz give exactly 44,100
     if (N < 1 || N > ImpulseLimits::kMaxFrames) return false;
 
     float* fresh[2] = {ippsMalloc_32f(int(N + 2)), ippsMalloc_32f(int(N + 2))};
@@ -551,15 +553,15 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
         const float* in = read.data[c];
         float* out = fresh[c];
         ippsZero_32f(out, int(N + 2));
-        if (r == 44100)
+        if (r == DSP::kEngineRateHz)
             std::memcpy(out, in, sizeof(float) * size_t(N));
         else
             for (int64_t k = 0; k < N; ++k)
             {
                 // Exact integer position k x r / 44100, so long files do not drift.
                 const int64_t num = k * r;
-                const int64_t i = num / 44100;
-                const float frac = float(double(num % 44100) / 44100.0);
+                const int64_t i = num / DSP::kEngineRateHz;
+                const float frac = float(double(num % DSP::kEngineRateHz) / double(DSP::kEngineRateHz));
                 float v = in[i];
                 if (i + 1 < F) v = v + (in[i + 1] - v) * frac;
                 out[k] = v;

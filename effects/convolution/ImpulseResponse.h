@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SampleRates.h"
 #include "effects/convolution/FFTConvolve.h"
 #include "effects/convolution/ImpulseParams.h"
 #include "effects/convolution/ImpulsePreProcessor.h"
@@ -111,7 +112,7 @@ private:
     void freeSamples();
     void gainStage(Smoothed& g, const float* inL, const float* inR, float* outL, float* outR, int n);
 
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kEngineRate;
     CImpulsePreProcessor::PARAMETER_SET envelope;
     float* samples[2] = {nullptr, nullptr};
     uint32_t sampleLength = 0;

@@ -1,4 +1,5 @@
 #include "effects/delay/FXDelay.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "effects/common/SyncTimes.h"
@@ -32,7 +33,7 @@ CFXDelay::CFXDelay()
     engine = new (std::nothrow) libFX::libFXDelay();
     if (engine)
     {
-        engine->setSampleRate(44100.0f);
+        engine->setSampleRate(DSP::kDefaultSampleRate);
         engine->setTailLength(22050);
         engine->setBlockSize(static_cast<int>(blockSize_));
     }

@@ -1,4 +1,5 @@
 #include "effects/limiter/LimiterEffect.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
@@ -15,8 +16,8 @@ CFXLimiter::CFXLimiter()
 {
     limiter_.setBlocksize(88);
     limiter_.setLookAhead(kLookAheadMs);
-    sampleRate_ = 44100.0f;
-    limiter_.setSampleRate(44100.0f);
+    sampleRate_ = DSP::kDefaultSampleRate;
+    limiter_.setSampleRate(DSP::kDefaultSampleRate);
     if (Arvo::ParameterProperty* p = properties_.CreateProperty(&gLimiterParams[0]))
     {
         p->setTextHook(renderLimiterRelease);

@@ -1,9 +1,11 @@
 #include "effects/modulation/FXModMaster.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/params/ParameterUnitType.h"
 #include "core/text/Format.h"
+#include "dsp/AntiDenormal.h"
 #include "dsp/BeatTime.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
@@ -15,7 +17,6 @@
 
 namespace
 {
-constexpr double kSmoothOffset = 1e-19;
 constexpr double kPanGateGlide = 0.00011;
 constexpr float kGateFrequency = 0.0101f; // at or below: the modulation fades out
 constexpr float kCarrierRange = 16000.0f;
@@ -133,7 +134,7 @@ void CFXModMaster::render_sync_speed(const Arvo::ParameterProperty*, char* text,
 
 CFXModMaster::CFXModMaster() : vibrato(std::make_unique<DSP::FX::CVibrato>())
 {
-    ringMod.setSampleRate(44100.0f);
+    ringMod.setSampleRate(DSP::kDefaultSampleRate);
     ringMod.setParameter(DSP::FX::CFXRingMod::kFrequency, 2000.0f);
     ringMod.setParameter(DSP::FX::CFXRingMod::kDepth, 1.0f);
     panLFO.setShape(DSP::Generators::CFastLFO::kSine);
@@ -240,7 +241,8 @@ void CFXModMaster::processChunk(const float* inL, const float* inR, float* outL,
             break;
         case kAutoPan:
         {
-            panGate = static_cast<float>(panGate + kSmoothOffset + (panGateTarget - panGate) * kPanGateGlide);
+            panGate =
+                static_cast<float>(panGate + DSP::kAntiDenormalD + (panGateTarget - panGate) * kPanGateGlide);
             const float q = panGate * panDepth;
             const float p = static_cast<float>(panLFO.getSample()) * 0.5f * q + 0.5f;
             yL = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f) * xL;

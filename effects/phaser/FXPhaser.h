@@ -6,6 +6,8 @@
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
+#include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SyncTimes.h"
 
@@ -76,7 +78,7 @@ public:
         }
 
         DSP::Generators::CFastLFO lfo;
-        float sampleRate = 44100.0f;
+        float sampleRate = DSP::kDefaultSampleRate;
         float rate = 1.0f;
         float startPhase = 0.0f;
         float feedback = 0.0f;
@@ -93,7 +95,6 @@ public:
         float lfoAmount = 1.0f;
 
     private:
-        static constexpr float kDenormalOffset = 1e-19f;
         static constexpr float kFiniteLimit = 1e30f;
 
         // The feedback sum and the oscillator's step, with the coefficient every kUpdateInterval samples.
@@ -111,7 +112,7 @@ public:
         // One first-order all-pass stage.
         static float stage(float x, float a, float& s)
         {
-            const float w = x + a * s + kDenormalOffset;
+            const float w = x + a * s + DSP::kAntiDenormal;
             const float y = s - a * w;
             s = w;
             return y;

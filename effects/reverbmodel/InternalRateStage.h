@@ -5,6 +5,7 @@
 
 #include "core/plugin/AudioBus.h"
 #include "dsp/SampleRateConvert.h"
+#include "dsp/SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 class CInternalRateStage
 {
 public:
-    static constexpr float kInternalRate = 44100.0f;
+    static constexpr float kInternalRate = DSP::kEngineRate;
     // A host sample beyond +40 dBFS is no signal but something the shell clamped (it passes up to
     // +-1000): a room would ring with it for many seconds. Such samples, and non-finite ones, enter as 0.
     static constexpr float kMaxSignal = 100.0f;
@@ -40,8 +41,7 @@ public:
     // Audio thread; no allocation. engine(in, out, m) processes m frames at 44100 Hz between the two
     // channel pairs. Longer host blocks than set-up allowed are served in pieces; in and out may alias.
     // Samples that are no signal (see kMaxSignal) go in as 0, for the engine's dry path too.
-    template <class Engine>
-    void process(float** in, float** out, long frames, Engine&& engine)
+    template <class Engine> void process(float** in, float** out, long frames, Engine&& engine)
     {
         if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
         if (!ready)

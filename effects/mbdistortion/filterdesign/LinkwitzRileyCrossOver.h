@@ -2,6 +2,8 @@
 // One low/high split: low = Butterworth low-pass squared, high = all-pass minus low, so that low + high
 // is the all-pass of the same denominator (a Linkwitz-Riley crossover of twice the Butterworth order).
 
+#include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 #include "effects/mbdistortion/filterdesign/BiquadCascade.h"
 #include "effects/mbdistortion/filterdesign/InfiniteImpulseResponseDesigner.h"
 
@@ -26,9 +28,10 @@ public:
     // Audio thread.
     void process(float x, float& low, float& high)
     {
-        const double l1 = lowpass1_.processSample(double(x) + 1e-19);
-        low = static_cast<float>(lowpass2_.processSample(double(static_cast<float>(l1)) + 1e-19));
-        const float ap = static_cast<float>(allpass_.processSample(double(x) + 1e-19));
+        const double l1 = lowpass1_.processSample(double(x) + DSP::kAntiDenormalD);
+        low =
+            static_cast<float>(lowpass2_.processSample(double(static_cast<float>(l1)) + DSP::kAntiDenormalD));
+        const float ap = static_cast<float>(allpass_.processSample(double(x) + DSP::kAntiDenormalD));
         high = ap - low;
     }
 
@@ -50,7 +53,7 @@ private:
     BiquadCascade lowpass1_;
     BiquadCascade lowpass2_;
     BiquadCascade allpass_;
-    double sampleRate_ = 44100.0;
+    double sampleRate_ = DSP::kDefaultSampleRateD;
     double frequency_ = 1000.0;
     int order_;
     int maxOrder_;
