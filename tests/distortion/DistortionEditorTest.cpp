@@ -145,12 +145,15 @@ TEST_F(DistortionEditor, FollowsAStateLoadAndKeepsItsViewOfABadOne)
     source->getParameterProperty(CFXDistortion::kAlgorithm)->setValue(1.0f);
     source->getParameterProperty(CFXDistortion::kLevel)->setValue(0.6f);
     source->getParameterProperty(CFXDistortion::kSymmetry)->setValue(-0.5f);
+    source->setPresetName("Fuzz Box");
     char* data = nullptr;
     const long size = other->getDataChunk(&data);
     ASSERT_GT(size, 0);
     std::vector<char> chunk(data, data + size);
 
     ASSERT_TRUE(plugin->setDataChunk(chunk.data(), long(chunk.size())));
+    // The preset name travels with the state.
+    EXPECT_STREQ(editor->getPresetName(), "Fuzz Box");
     EXPECT_EQ(editor->getAlgorithmMenu()->getCurrentIndex(), 1);
     EXPECT_EQ(fx->getAlgorithm(), &CFXDistortion::processClipDistortion);
     EXPECT_NEAR(knobs[CFXDistortion::kLevel]->getValue(), 0.6f, 1e-6);

@@ -301,12 +301,15 @@ TEST_F(MBEditor, FollowsAStateLoadAndKeepsItsViewOfABadOne)
     source->getParameterProperty(kMBGain2)->setValue(-12.0f);
     source->getParameterProperty(kMBLevel3)->setValue(0.75f);
     source->getParameterProperty(kMBSolo1 + 2)->setValue(1.0f);
+    source->setPresetName("Gritty Mids");
     char* data = nullptr;
     const long size = other->getDataChunk(&data);
     ASSERT_GT(size, 0);
     std::vector<char> chunk(data, data + size);
 
     ASSERT_TRUE(plugin->setDataChunk(chunk.data(), long(chunk.size())));
+    // The preset name travels with the state.
+    EXPECT_STREQ(editor->getPresetName(), "Gritty Mids");
     EXPECT_FLOAT_EQ(display->getLowerSplit(), value(kMBSplitLow));
     EXPECT_FLOAT_EQ(display->getUpperSplit(), value(kMBSplitHigh));
     EXPECT_FLOAT_EQ(display->getBandGain(1), -12.0f);
