@@ -1,7 +1,9 @@
 #pragma once
 // Bandgrit's own editor view: the band display with the two splits and the band gains, a level knob
 // per band, the large mix knob and a solo/mute pair under each band. Every control is bound to one of
-// the effect's parameters and follows it. The effect makes it once and keeps it across window closes.
+// the effect's parameters and follows it. The effect makes it once and keeps it across window closes;
+// the controls exist only while it is in a window, so a closed editor listens to nothing and the
+// changes the audio thread and state loads make never meet a view.
 // Thread contract: main thread.
 
 #include "widgets/editor/CFXGenericEditor.h"
