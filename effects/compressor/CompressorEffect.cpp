@@ -4,6 +4,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/text/Format.h"
+#include "effects/compressor/CompressorEditor.h"
 
 #include <cstring>
 
@@ -52,8 +53,17 @@ CFXCompressor::CFXCompressor()
 
 CFXCompressor::~CFXCompressor()
 {
+    // Its controls listen to the properties, which go after this body.
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
+}
+
+Pavo::CFXGenericEditor* CFXCompressor::getEditor()
+{
+    if (!editor_) editor_ = new Pavo::CFXCompressorEditor(this);
+    return editor_;
 }
 
 void CFXCompressor::process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames)

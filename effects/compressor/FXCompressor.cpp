@@ -137,7 +137,7 @@ void FXCompressor::reset()
     for (float* b : {delayL, delayR, dryDelayL, dryDelayR})
         DSP::MEMORY::clearBuffer(b, windowLength);
     DSP::MEMORY::clearBuffer(window, windowLength + 2);
-    meterGain = 1.0f;
+    meterGain.store(1.0f, std::memory_order_relaxed);
     // Unity, not 0: from 0 every reset (transport start, bypass) would fade the output in over the release.
     smoothedGain = 1.0f;
     envelope = 0.0f;
@@ -327,6 +327,7 @@ void FXCompressor::processPiece(float* outL, float* outR, float* scL, float* scR
         const float wr = outR[i] * gain;
         outL[i] = dl + (wl - dl) * mixCurrent;
         outR[i] = dr + (wr - dr) * mixCurrent;
-        meterGain = smoothedGain;
     }
+    // The meter reads the last sample's gain; once per piece keeps the atomic out of the loop.
+    if (n > 0) meterGain.store(smoothedGain, std::memory_order_relaxed);
 }

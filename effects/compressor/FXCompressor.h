@@ -6,6 +6,8 @@
 
 #include "dsp/SampleRates.h"
 
+#include <atomic>
+
 class FXCompressor
 {
 public:
@@ -46,7 +48,7 @@ public:
     void process(float* outL, float* outR, float* scL, float* scR, float* dryL, float* dryR, long frames);
 
     // Any thread, without a lock: the gain applied last.
-    float getMeterGain() const { return meterGain; }
+    float getMeterGain() const { return meterGain.load(std::memory_order_relaxed); }
     long getLookAheadSamples() const { return windowLength; }
     long getBlockSize() const { return blockSize; }
     float getAutoGain() const { return autoGain; }
@@ -89,7 +91,8 @@ private:
     float releaseMs = 50.0f;
     float sampleRate = DSP::kDefaultSampleRate;
     long blockSize = 4096;
-    float meterGain = 1.0f;
+    // Published by the audio thread for the editor's gain-reduction meter.
+    std::atomic<float> meterGain{1.0f};
     long lookAhead = 110;
     float staticFactor = 1.0f;
     float* window = nullptr;

@@ -4,6 +4,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/plugin/VerdanPlugin.h"
+#include "effects/limiter/LimiterEditor.h"
 
 #include <cstring>
 
@@ -29,7 +30,16 @@ CFXLimiter::CFXLimiter()
 
 CFXLimiter::~CFXLimiter()
 {
+    // Its dial listens to the release property, which goes after this body.
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
     if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kRelease)) p->ForgetListener(this);
+}
+
+Pavo::CFXGenericEditor* CFXLimiter::getEditor()
+{
+    if (!editor_) editor_ = new Pavo::CFXLimiterEditor(this);
+    return editor_;
 }
 
 void CFXLimiter::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)

@@ -245,7 +245,7 @@ tresult Arvo_VST3::process(ProcessData& data)
     Arvo::HostCommon::BlockPlan plan;
     plan.rule = Arvo::HostCommon::SubBlockRule::SplitAtTwiceSize;
     plan.sync = Arvo::HostCommon::ParameterSync::Always;
-    plan.musicalStepPerSample = bus.time.tempo / (60.0 * contextRate);
+    plan.musicalStepPerSample = Arvo::CHostTimeInfo::musicalStepPerSample(bus.time.tempo, contextRate);
     Arvo::HostCommon::runBlock(*instance, bus, plan);
     return kResultOk;
 }

@@ -149,7 +149,8 @@ TEST(Equalizer, BandsMatchCookbook)
         for (int i = 0; i < 5; ++i)
         {
             ASSERT_TRUE(std::isfinite(k[i]));
-            line += " " + num(k[i]);
+            line += ' ';
+            line += num(k[i]);
         }
         check.line(line);
     }
