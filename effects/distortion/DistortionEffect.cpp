@@ -3,7 +3,6 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/text/Format.h"
-#include "effects/distortion/editor/CFXDistortionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,17 +170,8 @@ CFXDistortion::CFXDistortion()
 
 CFXDistortion::~CFXDistortion()
 {
-    // The editor's views listen to the properties: they go before the properties do.
-    if (editor_) editor_->forget();
-    editor_ = nullptr;
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
-}
-
-Pavo::CFXGenericEditor* CFXDistortion::getEditor()
-{
-    if (!editor_) editor_ = new Pavo::CFXDistortionEditor(this);
-    return editor_;
 }
 
 void CFXDistortion::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)

@@ -5,6 +5,8 @@
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
+#include "effects/distortion/editor/CFXDistortionEditor.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <atomic>
 
@@ -25,7 +27,6 @@ namespace Pavo
 {
 // The algorithm names, in parameter order.
 extern const char* const gAlgorithmMenuItems[3];
-class CFXDistortionEditor;
 } // namespace Pavo
 
 class CFXDistortion : public CInsertFX, public Arvo::ParameterChangeListener
@@ -74,7 +75,7 @@ public:
     // Main thread, not while processing.
     void setSampleRate(float rate) override { sampleRate_ = rate; }
     // Main thread: the editor, made on the first request and kept until the effect goes.
-    Pavo::CFXGenericEditor* getEditor() override;
+    Pavo::CFXGenericEditor* getEditor() override { return editor_.get(this); }
     void reset() override { tailCounter_ = tailLength_; }
     int getParameterCount() const override { return kNumRows; }
     const char* getEffectName() override { return "Distortion"; }
@@ -94,7 +95,8 @@ public:
 private:
     void updateSymmetry();
 
-    Pavo::CFXDistortionEditor* editor_ = nullptr;
+    // Gone before the base's properties: the editor's views listen to them.
+    Pavo::CFXEditorHolder<Pavo::CFXDistortionEditor> editor_;
     PROCESS_CONTEXT context_;
     std::atomic<Algorithm> algorithm_{&CFXDistortion::processDigitalDistortion};
     float modValues_[kNumRows] = {};

@@ -2,7 +2,6 @@
 
 #include "core/params/ParameterProperty.h"
 #include "dsp/AntiDenormal.h"
-#include "effects/mbdistortion/editor/CFXMBDistortionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,17 +55,8 @@ CFXMBDistortion::CFXMBDistortion()
 
 CFXMBDistortion::~CFXMBDistortion()
 {
-    // The editor's views listen to the properties: they go before the properties do.
-    if (editor_) editor_->forget();
-    editor_ = nullptr;
     for (int i = 0; i < properties_.getPropertyCount(); ++i)
         if (Arvo::ParameterProperty* p = properties_.getProperty(i)) p->ForgetListener(this);
-}
-
-Pavo::CFXGenericEditor* CFXMBDistortion::getEditor()
-{
-    if (!editor_) editor_ = new Pavo::CFXMBDistortionEditor(this);
-    return editor_;
 }
 
 void CFXMBDistortion::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)

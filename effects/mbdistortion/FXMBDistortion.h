@@ -5,14 +5,11 @@
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
 #include "effects/mbdistortion/MBDistortionParams.h"
+#include "effects/mbdistortion/editor/CFXMBDistortionEditor.h"
 #include "effects/mbdistortion/filterdesign/CrossOver4Way.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <atomic>
-
-namespace Pavo
-{
-class CFXMBDistortionEditor;
-}
 
 class CFXMBDistortion : public CInsertFX, public Arvo::ParameterChangeListener
 {
@@ -33,7 +30,7 @@ public:
     // The signal path's thread (the framework's resetWhenSafe hands it over while processing runs).
     void reset() override;
     // Main thread: the band editor, made on the first request and kept until the effect goes.
-    Pavo::CFXGenericEditor* getEditor() override;
+    Pavo::CFXGenericEditor* getEditor() override { return editor_.get(this); }
     int getParameterCount() const override { return kMBParamCount; }
     const char* getEffectName() override { return "MB Distortion"; }
     Arvo::ParameterProperty* getParameterProperty(int numericId) override;
@@ -61,7 +58,8 @@ private:
     void jumpToTargets();
     void resetNow();
 
-    Pavo::CFXMBDistortionEditor* editor_ = nullptr;
+    // Gone before the base's properties: the editor's views listen to them.
+    Pavo::CFXEditorHolder<Pavo::CFXMBDistortionEditor> editor_;
     bool interlockGuard_ = false;
     float gain_[kBands] = {1.0f, 1.0f, 1.0f};
     float gainTarget_[kBands] = {1.0f, 1.0f, 1.0f};

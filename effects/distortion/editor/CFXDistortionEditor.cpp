@@ -5,20 +5,18 @@
 #include "effects/distortion/editor/Pavo_TextEditWithDisabling.h"
 #include "graphics/base/DisplayColors.h"
 #include "graphics/fonts/CFontDesc.h"
-#include "graphics/png/CBitmap.h"
 #include "gui/menu/COptionMenu.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
 
 namespace Pavo
 {
 
-CBitmap* gCrunchelPanel = nullptr;
-
 namespace
 {
 constexpr int kTextSize = 12;
 // The algorithm menu's box, in the editor's pixels.
 const CRect kMenuRect(277, 100, 277 + 142, 100 + 18);
+const CRect kPanelRect(0, 0, 700, 450);
 
 struct DialPlace
 {
@@ -37,43 +35,28 @@ constexpr DialPlace kLaterDials[] = {
 };
 } // namespace
 
-CFXDistortionEditor::CFXDistortionEditor(CFXDistortion* fx) : CFXGenericEditor(fx), distortion(fx)
+CFXDistortionEditor::CFXDistortionEditor(CFXDistortion* fx)
+    : CFXWindowedEditor(fx, kPanelName, kPanelRect), distortion(fx)
 {
-    openResources();
-    shareGlobalBitmap(&gCrunchelPanel, "CrunchelPanel.png");
-    closeResources();
-    // The knobs' names and the menu's well, drawn over the window background.
-    setBackground(gCrunchelPanel);
-    setMouseEnabled(true);
     if (fx) algorithmProperty = fx->getParameterProperty(CFXDistortion::kAlgorithm);
     if (algorithmProperty) algorithmProperty->AddListener(this, true);
 }
 
-// The copy shows the same effect; it builds no controls and listens to nothing.
+// The copy shows the same effect; it listens to nothing.
 CFXDistortionEditor::CFXDistortionEditor(const CFXDistortionEditor& other)
-    : CFXGenericEditor(other), Arvo::ParameterChangeListener(), distortion(other.distortion)
+    : CFXWindowedEditor(other), Arvo::ParameterChangeListener(), distortion(other.distortion)
 {
-    if (gCrunchelPanel) gCrunchelPanel->remember();
 }
 
 CFXDistortionEditor::~CFXDistortionEditor()
 {
     removeAll(true);
     if (algorithmProperty) algorithmProperty->ForgetListener(this);
-    setBackground(nullptr);
-    releaseGlobalBitmap(&gCrunchelPanel);
-}
-
-bool CFXDistortionEditor::attached(CView* parent)
-{
-    if (!algorithmMenu) buildControls();
-    return CFXGenericEditor::attached(parent);
 }
 
 bool CFXDistortionEditor::removed(CView* parent)
 {
-    const bool answer = CFXGenericEditor::removed(parent);
-    removeAll(true);
+    const bool answer = CFXWindowedEditor::removed(parent);
     algorithmMenu = nullptr;
     return answer;
 }

@@ -1,12 +1,11 @@
 #pragma once
 // Crunchel's own editor view: knobs for level, tone, symmetry, clip filter and gain, the large mix
-// knob and the algorithm menu, each bound to one of the effect's parameters. The effect makes it once
-// and keeps it across window closes; the controls exist only while it is in a window, so a closed
-// editor's views never meet the changes the audio thread and state loads make.
+// knob and the algorithm menu, over its panel of names, each bound to one of the effect's parameters;
+// the controls exist while the editor is in a window (CFXWindowedEditor).
 // Thread contract: main thread, except parameterChanged (any thread; it does nothing).
 
 #include "core/params/ParameterChangeListener.h"
-#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/editor/CFXWindowedEditor.h"
 
 class CFXDistortion;
 
@@ -15,17 +14,18 @@ namespace Pavo
 
 class COptionMenu;
 
-class CFXDistortionEditor : public CFXGenericEditor, public Arvo::ParameterChangeListener
+class CFXDistortionEditor : public CFXWindowedEditor, public Arvo::ParameterChangeListener
 {
 public:
     // The knobs and value boxes carry this plus their parameter's row as their tag.
     static constexpr long kTagBase = 1413564208;
+    // The knobs' names and the menu's well, over the whole window.
+    static constexpr const char* kPanelName = "CrunchelPanel.png";
 
     explicit CFXDistortionEditor(CFXDistortion* effect);
     CFXDistortionEditor(const CFXDistortionEditor& other);
     ~CFXDistortionEditor() override;
 
-    bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override { return new CFXDistortionEditor(*this); }
@@ -39,15 +39,13 @@ public:
     void createDial(int x, int y, int valueX, int valueY, Arvo::ParameterProperty* property, bool snap,
                     int tagIndex);
 
-private:
-    void buildControls();
+protected:
+    void buildControls() override;
 
+private:
     CFXDistortion* distortion;
     COptionMenu* algorithmMenu = nullptr;
     Arvo::ParameterProperty* algorithmProperty = nullptr;
 };
-
-// The knobs' names and the menu's well, shared by every editor of the bundle.
-extern CBitmap* gCrunchelPanel;
 
 } // namespace Pavo

@@ -10,20 +10,20 @@ namespace Pavo
 
 CBitmap* gSoloBtn = nullptr;
 CBitmap* gMuteBtn = nullptr;
-CBitmap* gBandgritPanel = nullptr;
 
 namespace
 {
 // Where the controls sit, in the editor's pixels.
+const CRect kPanelRect(0, 0, 700, 450);
 const CRect kDisplayRect(196, 293, 196 + 308, 293 + 88);
 constexpr int kSoloMuteTop = 387, kSoloMuteWidth = 55, kSoloMuteHeight = 20;
-constexpr int kSoloMuteLeft[3] = {201, 324, 446};
+constexpr int kSoloMuteLeft[CFXMBDistortionEditor::kBands] = {201, 324, 446};
 
 struct DialPlace
 {
     int row, x, y, valueX, valueY;
 };
-constexpr DialPlace kLevelDials[3] = {
+constexpr DialPlace kLevelDials[CFXMBDistortionEditor::kBands] = {
     {kMBLevel1, 166, 216, 218, 207},
     {kMBLevel2, 299, 239, 350, 252},
     {kMBLevel3, 492, 216, 422, 207},
@@ -31,59 +31,42 @@ constexpr DialPlace kLevelDials[3] = {
 constexpr DialPlace kMixDial = {kMBMix, 280, 90, 320, 215};
 } // namespace
 
-CFXMBDistortionEditor::CFXMBDistortionEditor(CFXMBDistortion* fx) : CFXGenericEditor(fx), mbEffect(fx)
+CFXMBDistortionEditor::CFXMBDistortionEditor(CFXMBDistortion* fx)
+    : CFXWindowedEditor(fx, kPanelName, kPanelRect), mbEffect(fx)
 {
     openResources();
     shareGlobalBitmap(&gSoloBtn, "Solo.png");
     shareGlobalBitmap(&gMuteBtn, "Mute.png");
-    shareGlobalBitmap(&gBandgritPanel, "BandgritPanel.png");
     closeResources();
-    // The knobs' names, drawn over the window background.
-    setBackground(gBandgritPanel);
-    setMouseEnabled(true);
 }
 
-// The copy shares the pictures; its children are its own business.
+// The copy shares the pictures; its controls are made when it joins a window.
 CFXMBDistortionEditor::CFXMBDistortionEditor(const CFXMBDistortionEditor& other)
-    : CFXGenericEditor(other), mbEffect(other.mbEffect)
+    : CFXWindowedEditor(other), mbEffect(other.mbEffect)
 {
     if (gSoloBtn) gSoloBtn->remember();
     if (gMuteBtn) gMuteBtn->remember();
-    if (gBandgritPanel) gBandgritPanel->remember();
 }
 
 CFXMBDistortionEditor::~CFXMBDistortionEditor()
 {
-    dropControls();
-    setBackground(nullptr);
+    // The switches hold their own references on the pictures: they go first.
+    removeAll(true);
     releaseGlobalBitmap(&gSoloBtn);
     releaseGlobalBitmap(&gMuteBtn);
-    releaseGlobalBitmap(&gBandgritPanel);
+}
+
+bool CFXMBDistortionEditor::removed(CView* parent)
+{
+    const bool answer = CFXWindowedEditor::removed(parent);
+    display = nullptr;
+    for (CSoloMuteControl*& c : soloMute) c = nullptr;
+    return answer;
 }
 
 bool CFXMBDistortionEditor::isTypeOf(const char* name) const
 {
     return sameName(name, "CFXMBDistortionEditor") || CFXGenericEditor::isTypeOf(name);
-}
-
-bool CFXMBDistortionEditor::attached(CView* parent)
-{
-    if (!display) buildControls();
-    return CFXGenericEditor::attached(parent);
-}
-
-bool CFXMBDistortionEditor::removed(CView* parent)
-{
-    const bool answer = CFXGenericEditor::removed(parent);
-    dropControls();
-    return answer;
-}
-
-void CFXMBDistortionEditor::dropControls()
-{
-    removeAll(true);
-    display = nullptr;
-    for (CSoloMuteControl*& c : soloMute) c = nullptr;
 }
 
 void CFXMBDistortionEditor::buildControls()
@@ -96,7 +79,7 @@ void CFXMBDistortionEditor::buildControls()
     for (const DialPlace& d : kLevelDials)
         createDial(d.x, d.y, d.valueX, d.valueY, row(d.row), false, false);
     createBIGDial(kMixDial.x, kMixDial.y, kMixDial.valueX, kMixDial.valueY, row(kMixDial.row), false);
-    for (int b = 0; b < 3; ++b)
+    for (int b = 0; b < kBands; ++b)
     {
         const CRect r(kSoloMuteLeft[b], kSoloMuteTop, kSoloMuteLeft[b] + kSoloMuteWidth, kSoloMuteTop + kSoloMuteHeight);
         soloMute[b] = new CSoloMuteControl(r, gSoloBtn, gMuteBtn, row(kMBSolo1 + b), row(kMBMute1 + b));
