@@ -115,7 +115,7 @@ TEST_F(DistortionEditor, TheAlgorithmMenuChoosesEachAlgorithm)
     // Dismissed: nothing changes.
     choose(-1);
     EXPECT_EQ(fx->getAlgorithm(), expected[2]);
-    EXPECT_TRUE(screenshot("crunchel-logic"));
+    EXPECT_TRUE(snapshot("crunchel-logic"));
 }
 
 TEST_F(DistortionEditor, ADisabledValueBoxIsShaded)
@@ -158,7 +158,7 @@ TEST_F(DistortionEditor, FollowsAStateLoadAndKeepsItsViewOfABadOne)
     EXPECT_EQ(fx->getAlgorithm(), &CFXDistortion::processClipDistortion);
     EXPECT_NEAR(knobs[CFXDistortion::kLevel]->getValue(), 0.6f, 1e-6);
     EXPECT_NEAR(knobs[CFXDistortion::kSymmetry]->getValue(), 0.25f, 1e-6);
-    EXPECT_TRUE(screenshot("crunchel-state"));
+    EXPECT_TRUE(snapshot("crunchel-state"));
 
     std::vector<char> bad(chunk.begin(), chunk.begin() + long(chunk.size()) / 2);
     plugin->setDataChunk(bad.data(), long(bad.size()));

@@ -37,7 +37,7 @@ protected:
 TEST_F(CrunchelInVst3Host, AKnobDraggedAndAnAlgorithmChosenReachTheInstance)
 {
     ASSERT_TRUE(open("Crunchel", "Xcrn"));
-    ASSERT_TRUE(screenshot("vst3-Crunchel"));
+    ASSERT_TRUE(screenshot("vst3-Crunchel.png"));
     const ParamID level = plugin.findParameter("Distortion Level");
     ASSERT_NE(level, kNoParamId);
     // The algorithm is not automatable: the host has no parameter for it.
@@ -70,7 +70,7 @@ TEST_F(CrunchelInVst3Host, AKnobDraggedAndAnAlgorithmChosenReachTheInstance)
     keys.join();
     ASSERT_TRUE(typed.load());
     loop.run(200);
-    ASSERT_TRUE(screenshot("vst3-Crunchel-logic"));
+    ASSERT_TRUE(screenshot("vst3-Crunchel-logic.png"));
     EXPECT_NE(region(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom), boxBefore) << "the box shows the new entry";
     EXPECT_NE(state(), stateBefore) << "the instance's state holds the new algorithm";
     // Logic at this level clips hard where the table shaper only bends: the sound changes.

@@ -144,7 +144,7 @@ TEST_F(MBEditor, DraggedSplitsFollowTheAxisTheDisplayLimitAndTheInterlock)
         const int dragged = d.upper ? kMBSplitHigh : kMBSplitLow;
         const double line = xOf(value(dragged));
         const double lowerX = xOf(value(kMBSplitLow)), upperX = xOf(value(kMBSplitHigh));
-        callback.calls.clear();
+        callback.gestures.clear();
         press(line + d.grab, kTop + 30);
         EXPECT_EQ(display->getDragKind(), CMBDisplay::kSplitDrag);
         for (const auto& [dx, mods] : d.moves) drag(line + dx, kTop + 30, mods);
@@ -175,9 +175,9 @@ TEST_F(MBEditor, DraggedSplitsFollowTheAxisTheDisplayLimitAndTheInterlock)
         EXPECT_FLOAT_EQ(d.upper ? display->getUpperSplit() : display->getLowerSplit(), value(dragged));
         // One gesture for the host: begin, performs, end.
         const std::string index = std::to_string(row(dragged)->getAutomationIndex());
-        ASSERT_FALSE(callback.calls.empty());
-        EXPECT_EQ(callback.calls.front(), "begin " + index);
-        EXPECT_EQ(callback.calls.back(), "end " + index);
+        ASSERT_FALSE(callback.gestures.empty());
+        EXPECT_EQ(callback.gestures.front(), "begin " + index);
+        EXPECT_EQ(callback.gestures.back(), "end " + index);
         EXPECT_EQ(countCalls("perform " + index), int(d.moves.size()) + 1);
     }
 }
@@ -211,7 +211,7 @@ TEST_F(MBEditor, GainDragsSnapToZeroAndAMiddleClickResets)
     }
     // The band's level follows in the effect.
     row(kMBGain1)->setValue(12.0f);
-    callback.calls.clear();
+    callback.gestures.clear();
     press((kLeft + xOf(2000)) / 2, kTop + 60, Pavo::kMouseMiddle);
     EXPECT_EQ(display->getDragKind(), CMBDisplay::kNoDrag);
     EXPECT_FLOAT_EQ(value(kMBGain1), 0.0f);
@@ -265,7 +265,7 @@ TEST_F(MBEditor, SoloAndMuteSwitchesDriveTheEffectsLogicAndFade)
     clock.advance(600);
     EXPECT_EQ(editor->getSoloMute(1)->getSoloOpacity(), 255);
     EXPECT_EQ(editor->getSoloMute(0)->getMuteOpacity(), 255);
-    EXPECT_TRUE(screenshot("bandgrit-solo2"));
+    EXPECT_TRUE(snapshot("bandgrit-solo2"));
 
     // Solo band 3 too: band 2 stays soloed, band 3 is heard, band 1 stays muted.
     press(soloX(2), kSwitchY);
@@ -325,7 +325,7 @@ TEST_F(MBEditor, FollowsAStateLoadAndKeepsItsViewOfABadOne)
         }
     }
     clock.advance(600);
-    EXPECT_TRUE(screenshot("bandgrit-state"));
+    EXPECT_TRUE(snapshot("bandgrit-state"));
 
     // A damaged state changes nothing the editor shows.
     const float lower = display->getLowerSplit();

@@ -35,7 +35,7 @@ protected:
 TEST_F(BandgritInVst3Host, ASplitDraggedAndABandSoloedReachTheInstance)
 {
     ASSERT_TRUE(open("Bandgrit", "Xbgr"));
-    ASSERT_TRUE(screenshot("vst3-Bandgrit"));
+    ASSERT_TRUE(screenshot("vst3-Bandgrit.png"));
     const ParamID lower = plugin.findParameter("Split Freq. B1-B2");
     const ParamID solo2 = plugin.findParameter("Solo Band 2");
     const ParamID mute1 = plugin.findParameter("Mute Band 1");
@@ -57,7 +57,7 @@ TEST_F(BandgritInVst3Host, ASplitDraggedAndABandSoloedReachTheInstance)
     EXPECT_EQ(countCalls("begin " + id), 1);
     EXPECT_GE(countCalls("perform " + id), 3);
     EXPECT_EQ(countCalls("end " + id), 1);
-    ASSERT_TRUE(screenshot("vst3-Bandgrit-split-dragged"));
+    ASSERT_TRUE(screenshot("vst3-Bandgrit-split-dragged.png"));
 
     // Solo band 2: the effect mutes bands 1 and 3.
     ASSERT_TRUE(moveTo(kSolo2X, kSwitchY));
@@ -70,7 +70,7 @@ TEST_F(BandgritInVst3Host, ASplitDraggedAndABandSoloedReachTheInstance)
     ASSERT_EQ(plugin.processStereo(in, out, 512), kResultOk);
     loop.run(600);
     EXPECT_EQ(plugin.controller->getParamNormalized(mute1), 1.0);
-    ASSERT_TRUE(screenshot("vst3-Bandgrit-band2-soloed"));
+    ASSERT_TRUE(screenshot("vst3-Bandgrit-band2-soloed.png"));
 }
 
 } // namespace
