@@ -1,4 +1,5 @@
 #include "effects/compressor/FXCompressor.h"
+#include "dsp/BlockPieces.h"
 #include "dsp/SampleRates.h"
 
 #include "dsp/Memory.h"
@@ -188,13 +189,13 @@ void FXCompressor::process(float* outL, float* outR, float* scL, float* scR, flo
                            long frames)
 {
     if (!outL || !outR || frames < 1 || !ready()) return;
-    for (long done = 0; done < frames;)
-    {
-        const long n = std::min(frames - done, blockSize);
-        const auto at = [done](float* p) { return p ? p + done : nullptr; };
-        processPiece(outL + done, outR + done, at(scL), at(scR), at(dryL), at(dryR), n);
-        done += n;
-    }
+    DSP::forEachPiece(frames, blockSize,
+                      [&](long done, long n)
+                      {
+                          processPiece(outL + done, outR + done, DSP::pieceOf(scL, done),
+                                       DSP::pieceOf(scR, done), DSP::pieceOf(dryL, done),
+                                       DSP::pieceOf(dryR, done), n);
+                      });
 }
 
 void FXCompressor::detect(const float* left, const float* right, long n)

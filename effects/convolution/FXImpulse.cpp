@@ -1,4 +1,5 @@
 #include "effects/convolution/FXImpulse.h"
+#include "dsp/BlockPieces.h"
 #include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
@@ -115,15 +116,13 @@ void CFXImpulse::process(float** in, float** out, Arvo::CHostTimeInfo&, long fra
         return;
     }
     // A host that exceeds the block size it announced is served in announced pieces.
-    long done = 0;
-    while (done < frames)
-    {
-        const long n = std::min(frames - done, blockSize_);
-        float* inPart[2] = {in[0] + done, in[1] + done};
-        float* outPart[2] = {out[0] + done, out[1] + done};
-        processChunk(inPart, outPart, n);
-        done += n;
-    }
+    DSP::forEachPiece(frames, blockSize_,
+                      [&](long done, long n)
+                      {
+                          float* inPart[2] = {in[0] + done, in[1] + done};
+                          float* outPart[2] = {out[0] + done, out[1] + done};
+                          processChunk(inPart, outPart, n);
+                      });
 }
 
 void CFXImpulse::processChunk(float** in, float** out, long n)

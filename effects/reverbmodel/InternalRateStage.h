@@ -4,6 +4,7 @@
 // back as exactly the host's frame count.
 
 #include "core/plugin/AudioBus.h"
+#include "dsp/BlockPieces.h"
 #include "dsp/SampleRateConvert.h"
 #include "dsp/SampleRates.h"
 
@@ -49,16 +50,15 @@ public:
             passThrough(in, out, frames);
             return;
         }
-        for (long done = 0; done < frames;)
-        {
-            const long n = std::min(frames - done, hostBlock);
-            float* inPart[2] = {in[0] + done, in[1] + done};
-            float* outPart[2] = {out[0] + done, out[1] + done};
-            const long m = convertIn(inPart, n);
-            engine(inputBus.channels(), outputBus.channels(), m);
-            convertOut(outPart, m, n);
-            done += n;
-        }
+        DSP::forEachPiece(frames, hostBlock,
+                          [&](long done, long n)
+                          {
+                              float* inPart[2] = {in[0] + done, in[1] + done};
+                              float* outPart[2] = {out[0] + done, out[1] + done};
+                              const long m = convertIn(inPart, n);
+                              engine(inputBus.channels(), outputBus.channels(), m);
+                              convertOut(outPart, m, n);
+                          });
     }
 
 private:

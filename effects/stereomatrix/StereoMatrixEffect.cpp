@@ -4,6 +4,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "dsp/AntiDenormal.h"
+#include "effects/stereomatrix/StereoMatrixEditor.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,8 +34,18 @@ CFXStereoMatrix::CFXStereoMatrix()
 
 CFXStereoMatrix::~CFXStereoMatrix()
 {
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
+}
+
+// Listeners that join during the effect's set-up count as its own and would hear the editor's changes on
+// the audio thread: the view waits for the first call.
+Pavo::CFXGenericEditor* CFXStereoMatrix::getEditor()
+{
+    if (!editor_) editor_ = new Pavo::CFXStereoMatrixEditor(this);
+    return editor_;
 }
 
 void CFXStereoMatrix::reset()
