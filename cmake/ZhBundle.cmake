@@ -61,7 +61,7 @@ function(zh_add_bundle)
   if(NOT B_PLUGIN_NAME)
     set(B_PLUGIN_NAME ${B_NAME})
   endif()
-  # Both are written into C++ source: no quote, backslash or other character that would end the text.
+  # The name and the class are written into C++ source: nothing that would end the text or the name.
   if(NOT B_PLUGIN_NAME MATCHES "^[A-Za-z0-9 _.-]+$")
     message(FATAL_ERROR "zh_add_bundle(${B_NAME}): PLUGIN_NAME '${B_PLUGIN_NAME}' must be letters, digits, space, _ . or -")
   endif()
@@ -129,8 +129,8 @@ function(zh_add_bundle)
     target_compile_definitions(${target} PRIVATE ZH_BUNDLE_UPPER_NAME=${upper_name})
     target_link_libraries(${target} PRIVATE ${named_libs})
   endif()
-  # The archives are linked whole: the hooks are wanted although only the core refers to them, and
-  # objects nothing names (resources, registrations) still come along.
+  # The hooks come in as objects, wanted although only the core refers to them; the archives are
+  # linked whole so that objects nothing names (resources, registrations) still come along.
   foreach(lib ${archives})
     target_link_libraries(${target} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive)
   endforeach()
