@@ -4,6 +4,7 @@
 #include "core/params/ParameterPropertySetup.h"
 #include "core/params/ParameterUnitType.h"
 #include "dsp/BufferMath.h"
+#include "effects/chorus/FXChorusEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +65,16 @@ CFXChorus::CFXChorus()
     loadDefaultSettings();
 }
 
+Pavo::CFXGenericEditor* CFXChorus::getEditor()
+{
+    if (!editor) editor = new Pavo::CFXChorusEditor(this);
+    return editor;
+}
+
 CFXChorus::~CFXChorus()
 {
+    // The editor's controls leave the properties before the property manager goes.
+    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

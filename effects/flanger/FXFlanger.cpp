@@ -6,6 +6,7 @@
 #include "core/text/Format.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/flanger/FXFlangerEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,8 +123,16 @@ CFXFlanger::CFXFlanger()
         p->setTextHook(&renderFlangerSyncTimes);
 }
 
+Pavo::CFXGenericEditor* CFXFlanger::getEditor()
+{
+    if (!editor) editor = new Pavo::CFXFlangerEditor(this);
+    return editor;
+}
+
 CFXFlanger::~CFXFlanger()
 {
+    // The editor's controls leave the properties before the property manager goes.
+    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

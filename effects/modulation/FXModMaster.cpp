@@ -7,6 +7,7 @@
 #include "dsp/BeatTime.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/modulation/FXModMasterEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,8 +159,16 @@ CFXModMaster::CFXModMaster() : vibrato(std::make_unique<DSP::FX::CVibrato>())
     loadDefaultSettings();
 }
 
+Pavo::CFXGenericEditor* CFXModMaster::getEditor()
+{
+    if (!editor) editor = new Pavo::CFXModMasterEditor(this);
+    return editor;
+}
+
 CFXModMaster::~CFXModMaster()
 {
+    // The editor's controls leave the properties before the property manager goes.
+    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

@@ -5,6 +5,7 @@
 #include "core/params/ParameterUnitType.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/phaser/FXPhaserEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,8 +112,16 @@ CFXPhaser::CFXPhaser()
         p->setTextHook(&renderSyncTimes);
 }
 
+Pavo::CFXGenericEditor* CFXPhaser::getEditor()
+{
+    if (!editor) editor = new Pavo::CFXPhaserEditor(this);
+    return editor;
+}
+
 CFXPhaser::~CFXPhaser()
 {
+    // The editor's controls leave the properties before the property manager goes.
+    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

@@ -11,6 +11,8 @@
 #include "tests/fxcommon/FxTestSupport.h"
 #include "tests/ipp/TempHome.h"
 
+#include "widgets/editor/CFXGenericEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,7 +52,10 @@ TEST(Flanger, HooksTableAndTexts)
     auto& fx = static_cast<CFXFlanger&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "Flanger");
     EXPECT_EQ(fx.getParameterCount(), 12);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor is made once and kept.
+    ASSERT_NE(fx.getEditor(), nullptr);
+    EXPECT_EQ(fx.getEditor(), fx.getEditor());
+    EXPECT_STREQ(fx.getEditor()->getClassName(), "CFXFlangerEditor");
     EXPECT_STREQ(fx.getParameterProperty(F::kMix)->getID(), "#FX#kPad1FX0FlangerMIX!");
     EXPECT_STREQ(fx.getParameterProperty(F::kSpeedSynced)->getID(), "#FX#kPad1FX0FlangerLFOSpeedSnc");
     EXPECT_STREQ(fx.getParameterProperty(F::kGain)->getParamLongName(), "Flanger Phase Output");

@@ -1,0 +1,53 @@
+#include "effects/chorus/FXChorusEditor.h"
+
+#include "effects/chorus/FXChorus.h"
+#include "graphics/png/CBitmap.h"
+
+namespace Pavo
+{
+namespace
+{
+// The panel with the dials' names, shared by every editor of the bundle.
+CBitmap* gPanel = nullptr;
+} // namespace
+
+CFXChorusEditor::CFXChorusEditor(CFXChorus* effect) : CFXGenericEditor(effect), fx(effect)
+{
+    sharePanel();
+    setMouseEnabled(true);
+    if (!fx) return;
+    auto param = [this](int row) { return fx->getParameterProperty(row); };
+    createDial(329, 106, 320, 159, param(CFXChorus::kTime), false, false);
+    createDial(465, 151, 402, 195, param(CFXChorus::kStages), false, false);
+    createDial(193, 151, 238, 195, param(CFXChorus::kSpeed), false, false);
+    createDial(492, 288, 422, 277, param(CFXChorus::kDepth), false, false);
+    createDial(166, 288, 218, 277, param(CFXChorus::kOffset), false, false);
+    createBIGDial(280, 187, 320, 312, param(CFXChorus::kMix), false);
+}
+
+CFXChorusEditor::CFXChorusEditor(const CFXChorusEditor& o) : CFXGenericEditor(o), fx(o.fx)
+{
+    sharePanel();
+}
+
+CFXChorusEditor::~CFXChorusEditor()
+{
+    removeAll(true);
+    setBackground(nullptr);
+    releaseGlobalBitmap(&gPanel);
+}
+
+void CFXChorusEditor::sharePanel()
+{
+    openResources();
+    shareGlobalBitmap(&gPanel, "ShimmeraPanel.png");
+    closeResources();
+    setBackground(gPanel);
+}
+
+bool CFXChorusEditor::isTypeOf(const char* name) const
+{
+    return sameName(name, "CFXChorusEditor") || CFXGenericEditor::isTypeOf(name);
+}
+
+} // namespace Pavo

@@ -1,0 +1,37 @@
+#pragma once
+// The Wobblix editor: the mode, LFO shape and LFO sync menus, six dials, the LFO offset mini knob and
+// the big mix dial, each bound to its parameter, so the controls follow automation and state loads by
+// themselves. "Mod LFO Rtgr" has no control here.
+// Thread contract: main thread.
+
+#include "widgets/editor/CFXGenericEditor.h"
+
+class CFXModMaster;
+
+namespace Pavo
+{
+
+class COptionMenu;
+
+class CFXModMasterEditor : public CFXGenericEditor
+{
+public:
+    explicit CFXModMasterEditor(CFXModMaster* effect);
+    CFXModMasterEditor(const CFXModMasterEditor& other);
+    ~CFXModMasterEditor() override;
+
+    bool isTypeOf(const char* name) const override;
+    CView* newCopy() const override { return new CFXModMasterEditor(*this); }
+    const char* getClassName() const override { return "CFXModMasterEditor"; }
+
+    // Builds the controls; the constructor calls it once.
+    void prepareControls();
+
+private:
+    void shareBitmaps();
+    void addMenu(double x, double y, int row, const char* const* texts, int count, long perColumn);
+
+    CFXModMaster* fx;
+};
+
+} // namespace Pavo

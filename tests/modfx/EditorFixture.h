@@ -1,0 +1,169 @@
+#pragma once
+// The modulation bundles' editors as a user meets them, headless: the bundle's instance with its
+// editor shell open in a window on a virtual clock, the effect's editor view found in it, and the
+// user's gestures (drags, clicks) injected as the window would deliver them.
+
+#include "core/params/ParameterProperty.h"
+#include "core/plugin/ArvoCallback.h"
+#include "core/plugin/InsertFX.h"
+#include "core/plugin/PluginList.h"
+#include "core/plugin/VerdanPlugin.h"
+#include "gui/control/CControl.h"
+#include "platform/ui/HeadlessSink.h"
+#include "platform/ui/headless/HeadlessWindow.h"
+#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/shell/CFXEditorWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/os/TempHome.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ModEditorTest
+{
+
+using Pavo::CRect;
+
+// One child of the editor as the layout puts it: its class, its rectangle (x, y, width, height) and
+// the row of the parameter it is bound to (-1: none checked).
+struct Placed
+{
+    const char* className;
+    double x, y, w, h;
+    long row;
+};
+
+class EditorFixture : public TestSupport::TempHome
+{
+protected:
+    struct NullCallback : Arvo::ArvoCallback
+    {
+    };
+
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        PlatformUI::HeadlessWindow::install();
+        instance.reset(createArvoInstance(&callback, 0));
+        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
+        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
+        ASSERT_NE(shell, nullptr);
+        ASSERT_TRUE(shell->open(&window));
+        clock.advance(100);
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        TempHome::TearDown();
+    }
+
+    CInsertFX* effect() const { return plugin->getEffect(); }
+    Pavo::CFXGenericEditor* view() const { return shell->getEffectView(); }
+    Arvo::ParameterProperty* param(int row) const { return effect()->getParameterProperty(row); }
+    Pavo::CControl* control(long index) const { return dynamic_cast<Pavo::CControl*>(view()->getView(index)); }
+
+    static long rowOf(const Pavo::CControl* c)
+    {
+        return c && c->getAttachedProperty() ? long(c->getAttachedProperty()->getNumericID()) : -1;
+    }
+
+    // The children in order, each with its class, place and parameter.
+    void expectLayout(const std::vector<Placed>& table) const
+    {
+        ASSERT_EQ(view()->getNbViews(), long(table.size()));
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            const Placed& p = table[i];
+            SCOPED_TRACE("child " + std::to_string(i) + " " + p.className);
+            Pavo::CView* v = view()->getView(long(i));
+            ASSERT_NE(v, nullptr);
+            EXPECT_STREQ(v->getClassName(), p.className);
+            const CRect& r = v->getViewSize();
+            EXPECT_EQ(r.left, p.x);
+            EXPECT_EQ(r.top, p.y);
+            EXPECT_EQ(r.getWidth(), p.w);
+            EXPECT_EQ(r.getHeight(), p.h);
+            if (p.row >= 0)
+            {
+                EXPECT_EQ(rowOf(control(long(i))), p.row);
+            }
+        }
+    }
+
+    // A press at the centre of the view, a drag by dy pixels (up is negative) and the release.
+    void drag(const Pavo::CView* v, double dy, double dx = 0)
+    {
+        const CRect& r = v->getViewSize();
+        const double x = r.left + r.getWidth() / 2, y = r.top + r.getHeight() / 2;
+        dragFrom(x, y, dx, dy);
+    }
+    void dragFrom(double x, double y, double dx, double dy)
+    {
+        clock.advance(600); // never a double click
+        window.mouseDown(x, y, Pavo::kMouseLeft);
+        for (int step = 1; step <= 4; ++step)
+            window.mouseMoved(x + dx * step / 4, y + dy * step / 4, Pavo::kMouseLeft);
+        window.mouseUp(x + dx, y + dy, Pavo::kMouseLeft);
+        clock.advance(100);
+    }
+    void click(const Pavo::CView* v)
+    {
+        const CRect& r = v->getViewSize();
+        clock.advance(600);
+        window.mouseDown(r.left + r.getWidth() / 2, r.top + r.getHeight() / 2, Pavo::kMouseLeft);
+        window.mouseUp(r.left + r.getWidth() / 2, r.top + r.getHeight() / 2, Pavo::kMouseLeft);
+        clock.advance(100);
+    }
+    // Every working dial of the table reaches its parameter: a drag towards the far end of its range
+    // moves it.
+    void expectEveryDialEdits(const std::vector<Placed>& table)
+    {
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            Pavo::CControl* c = control(long(i));
+            if (!c || std::string(c->getClassName()) != "Pavo_AnimKnob" || table[i].row < 0 || !c->getEnabled())
+                continue;
+            SCOPED_TRACE("knob " + std::to_string(i));
+            Arvo::ParameterProperty* p = param(int(table[i].row));
+            const double before = p->getCurrentValue_normalized();
+            drag(c, before > 0.5 ? 60 : -60);
+            const double after = p->getCurrentValue_normalized();
+            EXPECT_GT(std::abs(after - before), 0.02) << p->getParamLongName();
+            EXPECT_NEAR(c->getValue(), after, 1e-4);
+        }
+    }
+    // A state saved, the settings moved away, the state loaded: the controls show the saved values.
+    std::string saveState()
+    {
+        char* data = nullptr;
+        const long size = instance->getDataChunk(&data);
+        return std::string(data, data + (size > 0 ? size : 0));
+    }
+    void loadState(const std::string& state)
+    {
+        std::string copy = state;
+        instance->setDataChunk(copy.data(), long(copy.size()));
+    }
+    void screenshot(const std::string& name)
+    {
+        clock.advance(500);
+        const PlatformUI::RecordedFrame* frame = window.sink().lastFrame();
+        ASSERT_NE(frame, nullptr);
+        std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
+        const std::string file = std::string(ZH_SCREENSHOT_DIR) + "/" + name + ".png";
+        EXPECT_TRUE(PlatformUI::HeadlessSink::writeFramePNG(*frame, file.c_str()));
+    }
+
+    PlatformUI::HeadlessClock clock;
+    PlatformUI::HeadlessWindow window{700, 450};
+    NullCallback callback;
+    std::unique_ptr<Arvo::ArvoOS> instance;
+    CVerdan_ArvoPlugin* plugin = nullptr;
+    CFXEditorWrapper* shell = nullptr;
+};
+
+} // namespace ModEditorTest
