@@ -11,10 +11,14 @@ namespace
 CBitmap* gPanel = nullptr;
 } // namespace
 
-CFXChorusEditor::CFXChorusEditor(CFXChorus* effect) : CFXGenericEditor(effect), fx(effect)
+CFXChorusEditor::CFXChorusEditor(CFXChorus* effect) : CFXWindowedEditor(effect), fx(effect)
 {
     sharePanel();
     setMouseEnabled(true);
+}
+
+void CFXChorusEditor::prepareControls()
+{
     if (!fx) return;
     auto param = [this](int row) { return fx->getParameterProperty(row); };
     createDial(329, 106, 320, 159, param(CFXChorus::kTime), false, false);
@@ -25,7 +29,7 @@ CFXChorusEditor::CFXChorusEditor(CFXChorus* effect) : CFXGenericEditor(effect), 
     createBIGDial(280, 187, 320, 312, param(CFXChorus::kMix), false);
 }
 
-CFXChorusEditor::CFXChorusEditor(const CFXChorusEditor& o) : CFXGenericEditor(o), fx(o.fx)
+CFXChorusEditor::CFXChorusEditor(const CFXChorusEditor& o) : CFXWindowedEditor(o), fx(o.fx)
 {
     sharePanel();
 }
@@ -47,7 +51,7 @@ void CFXChorusEditor::sharePanel()
 
 bool CFXChorusEditor::isTypeOf(const char* name) const
 {
-    return sameName(name, "CFXChorusEditor") || CFXGenericEditor::isTypeOf(name);
+    return sameName(name, "CFXChorusEditor") || CFXWindowedEditor::isTypeOf(name);
 }
 
 } // namespace Pavo

@@ -27,21 +27,19 @@ Arvo::ParameterProperty* row(CFXFlanger* fx, int r)
 } // namespace
 
 CFXFlangerEditor::CFXFlangerEditor(CFXFlanger* effect)
-    : CFXGenericEditor(effect), fx(effect), syncProperty(row(effect, CFXFlanger::kSync)),
+    : CFXWindowedEditor(effect), fx(effect), syncProperty(row(effect, CFXFlanger::kSync)),
       speed(syncProperty, row(effect, CFXFlanger::kSpeed), row(effect, CFXFlanger::kSpeedSynced))
 {
     shareBitmaps();
     setMouseEnabled(true);
-    prepareControls();
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
 CFXFlangerEditor::CFXFlangerEditor(const CFXFlangerEditor& o)
-    : CFXGenericEditor(o), Arvo::ParameterChangeListener(), fx(o.fx), syncProperty(o.syncProperty),
+    : CFXWindowedEditor(o), Arvo::ParameterChangeListener(), fx(o.fx), syncProperty(o.syncProperty),
       speed(o.syncProperty, row(o.fx, CFXFlanger::kSpeed), row(o.fx, CFXFlanger::kSpeedSynced))
 {
     shareBitmaps();
-    speed.copyControls(o.speed, o, *this);
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
@@ -67,12 +65,12 @@ void CFXFlangerEditor::shareBitmaps()
 
 bool CFXFlangerEditor::isTypeOf(const char* name) const
 {
-    return sameName(name, "CFXFlangerEditor") || CFXGenericEditor::isTypeOf(name);
+    return sameName(name, "CFXFlangerEditor") || CFXWindowedEditor::isTypeOf(name);
 }
 
 bool CFXFlangerEditor::attached(CView* parent)
 {
-    const bool answer = CFXGenericEditor::attached(parent);
+    const bool answer = CFXWindowedEditor::attached(parent);
     speed.attached();
     return answer;
 }
@@ -80,7 +78,7 @@ bool CFXFlangerEditor::attached(CView* parent)
 bool CFXFlangerEditor::removed(CView* parent)
 {
     speed.removed();
-    return CFXGenericEditor::removed(parent);
+    return CFXWindowedEditor::removed(parent);
 }
 
 Pavo_ActionButton* CFXFlangerEditor::addSwitch(double x, double y, Arvo::ParameterProperty* property)

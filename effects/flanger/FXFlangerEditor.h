@@ -2,11 +2,11 @@
 // The Jetsweep editor: the speed dial, four dials and the big mix dial, the sync switch with its phase
 // mini knob, and the two phase switches (feedback and output). The speed dial edits the free LFO speed
 // or, while "Flanger Sync" is on, the synced note value; the phase knob works only while synced. The
-// output gain has no control here.
+// output gain has no control here. The controls exist while the editor is in a window.
 // Thread contract: main thread, except parameterChanged (any thread; see CSyncedRateDial).
 
 #include "core/params/ParameterChangeListener.h"
-#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/editor/CFXWindowedEditor.h"
 #include "widgets/editor/CSyncedRateDial.h"
 
 class CFXFlanger;
@@ -16,7 +16,7 @@ namespace Pavo
 
 class Pavo_ActionButton;
 
-class CFXFlangerEditor : public CFXGenericEditor, private Arvo::ParameterChangeListener
+class CFXFlangerEditor : public CFXWindowedEditor, private Arvo::ParameterChangeListener
 {
 public:
     explicit CFXFlangerEditor(CFXFlanger* effect);
@@ -33,10 +33,13 @@ public:
     Pavo_TextEdit* getSpeedText() const { return speed.getRateText(); }
     Pavo_AnimKnob* getPhaseKnob() const { return speed.getPhaseKnob(); }
 
+protected:
+    void prepareControls() override;
+    void controlsReleased() override { speed.setControls(nullptr, nullptr, nullptr); }
+
 private:
     void parameterChanged(Arvo::ParameterProperty* property) override;
     void shareBitmaps();
-    void prepareControls();
     Pavo_ActionButton* addSwitch(double x, double y, Arvo::ParameterProperty* property);
 
     CFXFlanger* fx;

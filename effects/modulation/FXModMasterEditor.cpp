@@ -23,14 +23,13 @@ constexpr long kItemsPerColumn = 5;
 constexpr long kSyncItemsPerColumn = 4;
 } // namespace
 
-CFXModMasterEditor::CFXModMasterEditor(CFXModMaster* effect) : CFXGenericEditor(effect), fx(effect)
+CFXModMasterEditor::CFXModMasterEditor(CFXModMaster* effect) : CFXWindowedEditor(effect), fx(effect)
 {
     shareBitmaps();
     setMouseEnabled(true);
-    prepareControls();
 }
 
-CFXModMasterEditor::CFXModMasterEditor(const CFXModMasterEditor& o) : CFXGenericEditor(o), fx(o.fx)
+CFXModMasterEditor::CFXModMasterEditor(const CFXModMasterEditor& o) : CFXWindowedEditor(o), fx(o.fx)
 {
     shareBitmaps();
 }
@@ -54,7 +53,7 @@ void CFXModMasterEditor::shareBitmaps()
 
 bool CFXModMasterEditor::isTypeOf(const char* name) const
 {
-    return sameName(name, "CFXModMasterEditor") || CFXGenericEditor::isTypeOf(name);
+    return sameName(name, "CFXModMasterEditor") || CFXWindowedEditor::isTypeOf(name);
 }
 
 void CFXModMasterEditor::addMenu(double x, double y, int row, const char* const* texts, int count, long perColumn)

@@ -1,10 +1,10 @@
 #pragma once
 // The Wobblix editor: the mode, LFO shape and LFO sync menus, six dials, the LFO offset mini knob and
 // the big mix dial, each bound to its parameter, so the controls follow automation and state loads by
-// themselves. "Mod LFO Rtgr" has no control here.
+// themselves. "Mod LFO Rtgr" has no control here. The controls exist while the editor is in a window.
 // Thread contract: main thread.
 
-#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/editor/CFXWindowedEditor.h"
 
 class CFXModMaster;
 
@@ -13,7 +13,7 @@ namespace Pavo
 
 class COptionMenu;
 
-class CFXModMasterEditor : public CFXGenericEditor
+class CFXModMasterEditor : public CFXWindowedEditor
 {
 public:
     explicit CFXModMasterEditor(CFXModMaster* effect);
@@ -24,8 +24,9 @@ public:
     CView* newCopy() const override { return new CFXModMasterEditor(*this); }
     const char* getClassName() const override { return "CFXModMasterEditor"; }
 
-    // Builds the controls; the constructor calls it once.
-    void prepareControls();
+protected:
+    // Builds the controls, as the editor enters a window.
+    void prepareControls() override;
 
 private:
     void shareBitmaps();

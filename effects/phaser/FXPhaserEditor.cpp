@@ -31,29 +31,22 @@ CRect box(double x, double y, double w, double h)
 } // namespace
 
 CFXPhaserEditor::CFXPhaserEditor(CFXPhaser* effect)
-    : CFXGenericEditor(effect), fx(effect),
+    : CFXWindowedEditor(effect), fx(effect),
       syncProperty(effect ? effect->getParameterProperty(CFXPhaser::kSync) : nullptr),
       rate(syncProperty, effect ? effect->getParameterProperty(CFXPhaser::kTime) : nullptr,
            effect ? effect->getParameterProperty(CFXPhaser::kTimeSynced) : nullptr)
 {
     shareBitmaps();
     setMouseEnabled(true);
-    prepareControls();
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
 CFXPhaserEditor::CFXPhaserEditor(const CFXPhaserEditor& o)
-    : CFXGenericEditor(o), Arvo::ParameterChangeListener(), fx(o.fx), syncProperty(o.syncProperty),
+    : CFXWindowedEditor(o), Arvo::ParameterChangeListener(), fx(o.fx), syncProperty(o.syncProperty),
       rate(o.syncProperty, o.fx ? o.fx->getParameterProperty(CFXPhaser::kTime) : nullptr,
            o.fx ? o.fx->getParameterProperty(CFXPhaser::kTimeSynced) : nullptr)
 {
     shareBitmaps();
-    rate.copyControls(o.rate, o, *this);
-    for (long i = 0; i < o.getNbViews() && i < getNbViews(); ++i)
-    {
-        if (o.getView(i) == o.syncButton) syncButton = static_cast<Pavo_ActionButton*>(getView(i));
-        if (o.getView(i) == o.rangeSlider) rangeSlider = static_cast<CDualSlider*>(getView(i));
-    }
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
@@ -81,12 +74,12 @@ void CFXPhaserEditor::shareBitmaps()
 
 bool CFXPhaserEditor::isTypeOf(const char* name) const
 {
-    return sameName(name, "CFXPhaserEditor") || CFXGenericEditor::isTypeOf(name);
+    return sameName(name, "CFXPhaserEditor") || CFXWindowedEditor::isTypeOf(name);
 }
 
 bool CFXPhaserEditor::attached(CView* parent)
 {
-    const bool answer = CFXGenericEditor::attached(parent);
+    const bool answer = CFXWindowedEditor::attached(parent);
     rate.attached();
     return answer;
 }
@@ -94,7 +87,14 @@ bool CFXPhaserEditor::attached(CView* parent)
 bool CFXPhaserEditor::removed(CView* parent)
 {
     rate.removed();
-    return CFXGenericEditor::removed(parent);
+    return CFXWindowedEditor::removed(parent);
+}
+
+void CFXPhaserEditor::controlsReleased()
+{
+    rate.setControls(nullptr, nullptr, nullptr);
+    syncButton = nullptr;
+    rangeSlider = nullptr;
 }
 
 void CFXPhaserEditor::createDial_(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap,

@@ -1,11 +1,12 @@
 #pragma once
 // The Swirlet editor: six dials and the big mix dial, the sync switch with its phase mini knob, and
 // the range slider of the sweep's minimum and maximum. The rate dial edits the free rate or, while
-// "Phaser Sync" is on, the synced note value; the phase knob works only while synced.
+// "Phaser Sync" is on, the synced note value; the phase knob works only while synced. The controls
+// exist while the editor is in a window.
 // Thread contract: main thread, except parameterChanged (any thread; see CSyncedRateDial).
 
 #include "core/params/ParameterChangeListener.h"
-#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/editor/CFXWindowedEditor.h"
 #include "widgets/editor/CSyncedRateDial.h"
 
 class CFXPhaser;
@@ -15,10 +16,8 @@ namespace Pavo
 
 class CDualSlider;
 class Pavo_ActionButton;
-class Pavo_AnimKnob;
-class Pavo_TextEdit;
 
-class CFXPhaserEditor : public CFXGenericEditor, private Arvo::ParameterChangeListener
+class CFXPhaserEditor : public CFXWindowedEditor, private Arvo::ParameterChangeListener
 {
 public:
     explicit CFXPhaserEditor(CFXPhaser* effect);
@@ -41,10 +40,13 @@ public:
     Pavo_ActionButton* getSyncButton() const { return syncButton; }
     CDualSlider* getRangeSlider() const { return rangeSlider; }
 
+protected:
+    void prepareControls() override;
+    void controlsReleased() override;
+
 private:
     void parameterChanged(Arvo::ParameterProperty* property) override;
     void shareBitmaps();
-    void prepareControls();
 
     CFXPhaser* fx;
     Arvo::ParameterProperty* syncProperty;

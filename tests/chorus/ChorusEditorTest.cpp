@@ -54,9 +54,14 @@ TEST_F(ChorusEditor, AStateLoadShowsInEveryDialAndCopiesAreWhole)
         EXPECT_FLOAT_EQ(param(row)->getCurrentValue(), values[row]) << row;
         EXPECT_NEAR(control(long(i))->getValue(), param(row)->getCurrentValue_normalized(), 1e-5) << row;
     }
-    Pavo::CView* copy = view()->newCopy();
+    // Loaded while the window is closed: it opens on the loaded values.
+    for (int row = 0; row < C::kNumRows; ++row) param(row)->setValueToDefault();
+    whileClosed([&] { loadState(state); });
+    for (size_t i = 0; i < kLayout.size(); i += 2)
+        EXPECT_NEAR(control(long(i))->getValue(), param(int(kLayout[i].row))->getCurrentValue_normalized(), 1e-5);
+
+    auto* copy = static_cast<Pavo::CViewContainer*>(view()->newCopy());
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->getClassName(), "CFXChorusEditor");
-    EXPECT_EQ(static_cast<Pavo::CViewContainer*>(copy)->getNbViews(), long(kLayout.size()));
-    copy->forget();
+    inOwnWindow(copy, [&] { EXPECT_EQ(copy->getNbViews(), long(kLayout.size())); });
 }

@@ -6,12 +6,10 @@
 #include "effects/flanger/FXFlanger.h"
 #include "effects/flanger/FXFlangerEditor.h"
 #include "gui/text/Pavo_TextEdit.h"
-#include "tests/fxcommon/FxTestSupport.h"
+#include "tests/flanger/LegacyState.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
 
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 using namespace ModEditorTest;
@@ -100,12 +98,7 @@ TEST_F(FlangerEditor, TheSpeedDialFollowsTheSyncSwitch)
 
 TEST_F(FlangerEditor, AStateOfTheOlderLayoutShowsInTheControlsItNowMeans)
 {
-    const std::string dir = FxTest::makeTempDir("flanger-editor-legacy");
-    ASSERT_FALSE(dir.empty());
-    const std::string file = dir + "/legacy.ppch";
-    ASSERT_TRUE(FxTest::runPython(std::string(ZH_TEST_DIR) + "/legacy_state.py", {file}));
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> chunk = legacyFlangerChunk("flanger-editor-legacy");
     ASSERT_GT(chunk.size(), 48u);
 
     param(F::kSync)->setValue(1.0f);
@@ -133,19 +126,19 @@ TEST_F(FlangerEditor, AStateOfTheOlderLayoutShowsInTheControlsItNowMeans)
     EXPECT_TRUE(static_cast<Pavo::Pavo_ActionButton*>(control(kPhaseFbSwitch))->isOn());
 }
 
-TEST_F(FlangerEditor, AnEditorBuiltWhileSyncedStartsOnTheSyncedSpeedAndCopiesSteerTheirOwnKnob)
+TEST_F(FlangerEditor, AWindowOpenedWhileSyncedStartsOnTheSyncedSpeedAndCopiesSteerTheirOwnKnob)
 {
-    param(F::kSync)->setValue(1.0f);
-    auto* fresh = new Pavo::CFXFlangerEditor(flanger());
-    EXPECT_EQ(rowOf(fresh->getSpeedKnob()), F::kSpeedSynced);
-    EXPECT_TRUE(fresh->getPhaseKnob()->getEnabled());
-    auto* copy = static_cast<Pavo::CFXFlangerEditor*>(fresh->newCopy());
+    whileClosed([&] { param(F::kSync)->setValue(1.0f); });
+    expectSynced(true);
+    EXPECT_EQ(view()->getNbViews(), long(kLayout.size()));
+    auto* copy = static_cast<Pavo::CFXFlangerEditor*>(editor()->newCopy());
     EXPECT_STREQ(copy->getClassName(), "CFXFlangerEditor");
-    EXPECT_EQ(copy->getSpeedKnob(), copy->getView(0));
-    EXPECT_EQ(copy->getPhaseKnob(), copy->getView(13));
-    fresh->forget();
-    param(F::kSync)->setValue(0.0f);
-    EXPECT_EQ(rowOf(copy->getSpeedKnob()), F::kSpeed);
-    EXPECT_FALSE(copy->getPhaseKnob()->getEnabled());
-    copy->forget();
+    inOwnWindow(copy, [&] {
+        EXPECT_EQ(copy->getSpeedKnob(), copy->getView(0));
+        EXPECT_EQ(copy->getPhaseKnob(), copy->getView(13));
+        EXPECT_NE(copy->getSpeedKnob(), editor()->getSpeedKnob());
+        param(F::kSync)->setValue(0.0f);
+        EXPECT_EQ(rowOf(copy->getSpeedKnob()), F::kSpeed);
+        EXPECT_FALSE(copy->getPhaseKnob()->getEnabled());
+    });
 }

@@ -9,6 +9,7 @@
 #include "tests/dsp/PyCheck.h"
 #include "tests/fxcommon/EffectRun.h"
 #include "tests/fxcommon/FxTestSupport.h"
+#include "tests/flanger/LegacyState.h"
 #include "tests/ipp/TempHome.h"
 
 #include "widgets/editor/CFXGenericEditor.h"
@@ -142,12 +143,7 @@ TEST(Flanger, ModulatedLinesMatchTheSimulation)
 
 TEST(Flanger, StateOfTheOlderLayout)
 {
-    const std::string dir = FxTest::makeTempDir("flanger-legacy");
-    ASSERT_FALSE(dir.empty());
-    const std::string file = dir + "/legacy.ppch";
-    ASSERT_TRUE(FxTest::runPython(std::string(ZH_TEST_DIR) + "/legacy_state.py", {file}));
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> chunk = legacyFlangerChunk("flanger-legacy");
     ASSERT_GT(chunk.size(), 48u);
 
     CFXFlanger fx;

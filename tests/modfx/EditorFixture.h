@@ -9,6 +9,7 @@
 #include "core/plugin/PluginList.h"
 #include "core/plugin/VerdanPlugin.h"
 #include "gui/control/CControl.h"
+#include "gui/frame/CFrame.h"
 #include "platform/ui/HeadlessSink.h"
 #include "platform/ui/headless/HeadlessWindow.h"
 #include "widgets/editor/CFXGenericEditor.h"
@@ -147,6 +148,25 @@ protected:
     {
         std::string copy = state;
         instance->setDataChunk(copy.data(), long(copy.size()));
+    }
+    // Closes the window and opens it again after what happens in between.
+    template <class F> void whileClosed(F&& f)
+    {
+        shell->close();
+        EXPECT_EQ(view()->getNbViews(), 0); // closed, no control listens to anything
+        f();
+        ASSERT_TRUE(shell->open(&window));
+        clock.advance(100);
+    }
+    // A copy of the editor in a window of its own, handed to check, then closed.
+    template <class F> void inOwnWindow(Pavo::CView* copy, F&& check)
+    {
+        PlatformUI::HeadlessWindow other(700, 450);
+        auto* frame = new Pavo::CFrame(CRect(0, 0, 700, 450), &other, nullptr);
+        frame->addView(copy);
+        check();
+        frame->removeAll(true);
+        frame->forget();
     }
     void screenshot(const std::string& name)
     {

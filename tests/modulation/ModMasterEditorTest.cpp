@@ -138,9 +138,13 @@ TEST_F(ModMasterEditor, InstancesShareOneMiniKnobStrip)
         std::unique_ptr<Arvo::ArvoOS> second(createArvoInstance(&other, 0));
         auto* shell2 = static_cast<CFXEditorWrapper*>(second->getEditor());
         ASSERT_NE(shell2, nullptr);
+        PlatformUI::HeadlessWindow window2(700, 450);
+        ASSERT_TRUE(shell2->open(&window2));
         Pavo::CView* knob2 = shell2->getEffectView()->getView(kOffsetKnob);
+        ASSERT_NE(knob2, nullptr);
         EXPECT_EQ(static_cast<Pavo::CControl*>(knob2)->getBackground(), strip);
         EXPECT_GT(strip->getNbReference(), alone);
+        shell2->close();
     }
     EXPECT_EQ(strip->getNbReference(), alone);
 }

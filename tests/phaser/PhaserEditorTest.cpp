@@ -158,26 +158,37 @@ TEST_F(PhaserEditor, AStateLoadShowsItsValuesAndItsSyncState)
     loader.join();
     clock.advance(100);
     expectSynced();
+
+    // And while it is closed: the window opens on the loaded settings.
+    param(CFXPhaser::kSync)->setValue(0.0f);
+    param(CFXPhaser::kMix)->setValue(0.1f);
+    whileClosed([&] {
+        std::thread closedLoader([&] { loadState(state); });
+        closedLoader.join();
+    });
+    expectSynced();
+    EXPECT_NEAR(control(12)->getValue(), param(CFXPhaser::kMix)->getCurrentValue_normalized(), 1e-5);
 }
 
-TEST_F(PhaserEditor, AnEditorBuiltWhileSyncedStartsOnTheSyncedValueAndCopiesKeepTheirOwnControls)
+TEST_F(PhaserEditor, AWindowOpenedWhileSyncedStartsOnTheSyncedValueAndCopiesMakeTheirOwnControls)
 {
-    param(CFXPhaser::kSync)->setValue(1.0f);
-    Pavo::CFXPhaserEditor* fresh = new Pavo::CFXPhaserEditor(static_cast<CFXPhaser*>(effect()));
-    EXPECT_EQ(rowOf(fresh->getRateKnob()), CFXPhaser::kTimeSynced);
-    EXPECT_TRUE(fresh->getPhaseKnob()->getEnabled());
-    EXPECT_STREQ(fresh->getClassName(), "CFXPhaserEditor");
+    whileClosed([&] { param(CFXPhaser::kSync)->setValue(1.0f); });
+    expectSynced();
+    EXPECT_EQ(view()->getNbViews(), long(kLayout.size()));
+    EXPECT_TRUE(editor()->getSyncButton()->isOn());
 
-    auto* copy = static_cast<Pavo::CFXPhaserEditor*>(fresh->newCopy());
+    auto* copy = static_cast<Pavo::CFXPhaserEditor*>(editor()->newCopy());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->getNbViews(), fresh->getNbViews());
-    ASSERT_NE(copy->getRateKnob(), nullptr);
-    EXPECT_NE(copy->getRateKnob(), fresh->getRateKnob());
-    EXPECT_EQ(copy->getRateKnob(), copy->getView(0));
-    fresh->forget();
-    // The copy alone follows the switch now.
-    param(CFXPhaser::kSync)->setValue(0.0f);
-    EXPECT_EQ(rowOf(copy->getRateKnob()), CFXPhaser::kTime);
-    EXPECT_FALSE(copy->getPhaseKnob()->getEnabled());
-    copy->forget();
+    EXPECT_STREQ(copy->getClassName(), "CFXPhaserEditor");
+    EXPECT_EQ(copy->getNbViews(), 0);
+    inOwnWindow(copy, [&] {
+        EXPECT_EQ(copy->getNbViews(), editor()->getNbViews());
+        ASSERT_NE(copy->getRateKnob(), nullptr);
+        EXPECT_NE(copy->getRateKnob(), editor()->getRateKnob());
+        EXPECT_EQ(rowOf(copy->getRateKnob()), CFXPhaser::kTimeSynced);
+        param(CFXPhaser::kSync)->setValue(0.0f);
+        EXPECT_EQ(rowOf(copy->getRateKnob()), CFXPhaser::kTime);
+        EXPECT_FALSE(copy->getPhaseKnob()->getEnabled());
+    });
+    expectFree();
 }

@@ -2,7 +2,6 @@
 
 #include "core/params/ParameterProperty.h"
 #include "gui/text/Pavo_TextEdit.h"
-#include "gui/view/CViewContainer.h"
 #include "widgets/editor/CFXGenericEditor.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
 
@@ -57,24 +56,9 @@ void CSyncedRateDial::setControls(Pavo_AnimKnob* knob, Pavo_TextEdit* text, Pavo
     phaseKnob = phase;
 }
 
-namespace
-{
-template <class T> T* sameChild(const CViewContainer& from, const CViewContainer& to, T* child)
-{
-    for (long i = 0; child && i < from.getNbViews() && i < to.getNbViews(); ++i)
-        if (from.getView(i) == child) return static_cast<T*>(to.getView(i));
-    return nullptr;
-}
-} // namespace
-
-void CSyncedRateDial::copyControls(const CSyncedRateDial& o, const CViewContainer& from, const CViewContainer& to)
-{
-    setControls(sameChild(from, to, o.rateKnob), sameChild(from, to, o.rateText), sameChild(from, to, o.phaseKnob));
-}
-
 void CSyncedRateDial::syncChanged()
 {
-    if (std::this_thread::get_id() == owner) apply();
+    if (std::this_thread::get_id() == owner) apply(true);
     else pending.store(true, std::memory_order_release);
 }
 
@@ -93,10 +77,12 @@ void CSyncedRateDial::removed()
 
 void CSyncedRateDial::onTimer(int)
 {
+    // The change came from elsewhere (host automation): re-binding shows the new texts, and telling the
+    // rate's listeners from here would look to a host like an edit of its own.
     if (pending.exchange(false, std::memory_order_acquire)) apply();
 }
 
-void CSyncedRateDial::apply()
+void CSyncedRateDial::apply(bool notifyRate)
 {
     const bool on = synced();
     Arvo::ParameterProperty* rate = on ? syncedRate : freeRate;
@@ -107,8 +93,7 @@ void CSyncedRateDial::apply()
         if (rate && rateKnob->getAttachedProperty() != rate) rateKnob->setAttachedProperty(rate);
     }
     if (rateText && rate && rateText->getAttachedProperty() != rate) rateText->setAttachedProperty(rate);
-    // Every view of the rate shows its value at once (its texts depend on the switch too).
-    if (rate && rate->getNotifySwitch()) rate->notifyListeners();
+    if (notifyRate && rate && rate->getNotifySwitch()) rate->notifyListeners();
     if (rateKnob) rateKnob->setDirty(true);
     if (phaseKnob) phaseKnob->setEnabled(on);
 }

@@ -21,8 +21,6 @@ namespace Pavo
 {
 
 class CFXGenericEditor;
-class CView;
-class CViewContainer;
 class Pavo_AnimKnob;
 class Pavo_TextEdit;
 
@@ -55,8 +53,6 @@ public:
     void buildDial(CFXGenericEditor& editor, int x, int y, int labelX, int labelY);
     // The controls it steers; none of them is owned.
     void setControls(Pavo_AnimKnob* rateKnob, Pavo_TextEdit* rateText, Pavo_AnimKnob* phaseKnob);
-    // An editor's copy steers the copies of the other's controls: the children at the same places.
-    void copyControls(const CSyncedRateDial& other, const CViewContainer& from, const CViewContainer& to);
     Pavo_AnimKnob* getRateKnob() const { return rateKnob; }
     Pavo_TextEdit* getRateText() const { return rateText; }
     Pavo_AnimKnob* getPhaseKnob() const { return phaseKnob; }
@@ -68,8 +64,11 @@ public:
     void removed();
     void onTimer(int elapsedMs) override;
 
-    // Binds the controls to the switch's state now.
-    void apply();
+    // Binds the controls to the switch's state now. After a switch on the editor's thread the rate's
+    // listeners hear its value, so every view of it shows the text of its new meaning; binding on
+    // construction, as the window opens or after a change from elsewhere tells nobody (a host would
+    // take that for an edit of its own).
+    void apply(bool notifyRate = false);
 
 private:
     Arvo::ParameterProperty* syncProperty;
