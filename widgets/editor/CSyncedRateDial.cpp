@@ -67,12 +67,16 @@ void CSyncedRateDial::attached()
     // What changed while the window was closed shows as it opens.
     pending.store(false, std::memory_order_relaxed);
     apply();
-    if (!polling) polling = true, RegisterTimerObject(this, kPollMs, false);
+    if (polling) return;
+    polling = true;
+    RegisterTimerObject(this, kPollMs, false);
 }
 
 void CSyncedRateDial::removed()
 {
-    if (polling) polling = false, RemoveTimerObject(this);
+    if (!polling) return;
+    polling = false;
+    RemoveTimerObject(this);
 }
 
 void CSyncedRateDial::onTimer(int)
@@ -93,7 +97,9 @@ void CSyncedRateDial::apply(bool notifyRate)
         if (rate && rateKnob->getAttachedProperty() != rate) rateKnob->setAttachedProperty(rate);
     }
     if (rateText && rate && rateText->getAttachedProperty() != rate) rateText->setAttachedProperty(rate);
-    if (notifyRate && rate && rate->getNotifySwitch()) rate->notifyListeners();
+    // Closed, no view of the rate needs telling.
+    const bool shown = rateKnob || rateText;
+    if (notifyRate && shown && rate && rate->getNotifySwitch()) rate->notifyListeners();
     if (rateKnob) rateKnob->setDirty(true);
     if (phaseKnob) phaseKnob->setEnabled(on);
 }
