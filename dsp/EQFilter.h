@@ -1,4 +1,6 @@
 #pragma once
+
+#include "dsp/AntiDenormal.h"
 // Stereo cookbook biquad (direct form I). Effects read the coefficients and states directly and run
 // the step inline; tick() is the same step.
 
@@ -37,7 +39,7 @@ public:
     float tick(int channel, float x)
     {
         float* s = channel ? state1 : state0;
-        const float y = c0 * x + c1 * s[0] + c2 * s[1] - c3 * s[2] - c4 * s[3] + 1e-24f;
+        const float y = c0 * x + c1 * s[0] + c2 * s[1] - c3 * s[2] - c4 * s[3] + DSP::kAntiDenormalFine;
         s[1] = s[0];
         s[0] = x;
         s[3] = s[2];

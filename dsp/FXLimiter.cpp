@@ -1,5 +1,6 @@
 #include "dsp/FXLimiter.h"
 
+#include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
 #include "dsp/Memory.h"
 
@@ -29,13 +30,14 @@ inline float envelopeFall(float e, float envelope, float coeff)
 {
     const float y = e + (envelope - e) * coeff;
     if (y >= kEnvelopeOffsetInert) return y;
-    return static_cast<float>(y + 1e-19);
+    return static_cast<float>(y + DSP::kAntiDenormalD);
 }
 
 inline float followerFall(float follower, float magnitude)
 {
-    if (follower >= kFollowerOffsetInert) return static_cast<float>(follower + (magnitude - follower) * 0.0001);
-    return static_cast<float>(follower + 1e-24 + (magnitude - follower) * 0.0001);
+    if (follower >= kFollowerOffsetInert)
+        return static_cast<float>(follower + (magnitude - follower) * 0.0001);
+    return static_cast<float>(follower + DSP::kAntiDenormalFineD + (magnitude - follower) * 0.0001);
 }
 } // namespace
 
@@ -233,7 +235,7 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
     {
         const float e = input[i];
         if (e > env)
-            env += (e - env) * attack + 1e-19;
+            env += (e - env) * attack + DSP::kAntiDenormalD;
         else
             env = envelopeFall(e, env, fallCoeff);
 
@@ -246,7 +248,8 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
             const float t = std::clamp(d / -24.0f, 0.0f, 1.0f);
             const float u = 1.0f - t;
             const float target = 650.0f * (1.0f - 7.0f * u / (6.0f * u + 1.0f)) + 0.1 + 1.0;
-            smoothed += (target - smoothed) * (target > smoothed ? releaseRise : releaseFall) + 1e-19;
+            smoothed +=
+                (target - smoothed) * (target > smoothed ? releaseRise : releaseFall) + DSP::kAntiDenormalD;
             fallCoeff = static_cast<float>(std::exp(-kLn2 / (smoothed * 0.001 * sampleRate)));
         }
     }

@@ -3,6 +3,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/params/ParameterUnitType.h"
+#include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
 #include "effects/chorus/FXChorusEditor.h"
 
@@ -15,7 +16,6 @@ namespace
 {
 constexpr float kMinTimeTarget = 0.1f; // samples
 constexpr double kMixGlide = 0.001;
-constexpr double kSmoothOffset = 1e-19;
 constexpr float kSilence = 1e-10f;
 constexpr double kTailSeconds = 0.1;
 constexpr double kInitialVoiceRate = 2.0; // Hz
@@ -107,7 +107,7 @@ void CFXChorus::process(float** in, float** out, Arvo::CHostTimeInfo& time, long
             tailCounter_ = 0;
         else if (tailCounter_ < tailLength_)
             ++tailCounter_;
-        mix = static_cast<float>(mix + kSmoothOffset + (mixTarget - mix) * kMixGlide);
+        mix = static_cast<float>(mix + DSP::kAntiDenormalD + (mixTarget - mix) * kMixGlide);
         const float wet = std::clamp(mix, 0.0f, 1.0f);
         const float dry = std::clamp(1.0f - mix, 0.0f, 1.0f);
         out[0][i] = sL * wet + xL * dry;

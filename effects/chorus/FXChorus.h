@@ -5,6 +5,7 @@
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
+#include "dsp/AntiDenormal.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/common/SyncTimes.h"
@@ -47,9 +48,9 @@ public:
         // Audio thread: one sample in, the voice's output out.
         float step(float x)
         {
-            offset = static_cast<float>(offset + kSmoothOffset + (offsetTarget - offset) * kGlide);
-            time = static_cast<float>(time + kSmoothOffset + (timeTarget - time) * kGlide);
-            depth = static_cast<float>(depth + kSmoothOffset + (depthTarget - depth) * kGlide);
+            offset = static_cast<float>(offset + DSP::kAntiDenormalD + (offsetTarget - offset) * kGlide);
+            time = static_cast<float>(time + DSP::kAntiDenormalD + (timeTarget - time) * kGlide);
+            depth = static_cast<float>(depth + DSP::kAntiDenormalD + (depthTarget - depth) * kGlide);
             float s = static_cast<float>(lfo.getSample());
             // The sine never leaves -1 .. 1 but by rounding; the sweep is held inside it.
             if (s < -1.0f) s = -1.0f;
@@ -74,7 +75,6 @@ public:
         float offset = 0.0f;
 
     private:
-        static constexpr double kSmoothOffset = 1e-19;
         static constexpr double kGlide = 0.0005;
     };
 

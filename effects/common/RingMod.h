@@ -2,6 +2,7 @@
 // The ring modulator of the modulation effect: the signal's gain swings at an audio-rate sine carrier.
 // A carrier at or below 0.0101 Hz fades the modulation out.
 
+#include "dsp/AntiDenormal.h"
 #include "effects/common/DspFXBase.h"
 #include "effects/common/SineOSC.h"
 
@@ -37,8 +38,8 @@ public:
     // Audio thread: the stereo step; the gain swings between 1 and 1 - depth.
     void process(float& inL, float& inR, float& outL, float& outR) override
     {
-        depth = static_cast<float>(depth + kSmoothOffset + (depthTarget - depth) * kDepthGlide);
-        gate = static_cast<float>(gate + kSmoothOffset + (gateTarget - gate) * kGateGlide);
+        depth = static_cast<float>(depth + DSP::kAntiDenormalD + (depthTarget - depth) * kDepthGlide);
+        gate = static_cast<float>(gate + DSP::kAntiDenormalD + (gateTarget - gate) * kGateGlide);
         const float s = carrier.getSample_float();
         const float m = std::clamp(depth * gate, 0.0f, 1.0f);
         const float k = 1.0f - (s + 1.0f) * 0.5f * m;
@@ -48,7 +49,7 @@ public:
     // Audio thread: the mono step, without the gate.
     void process(float& in, float& out) override
     {
-        depth = static_cast<float>(depth + kSmoothOffset + (depthTarget - depth) * kDepthGlide);
+        depth = static_cast<float>(depth + DSP::kAntiDenormalD + (depthTarget - depth) * kDepthGlide);
         depth = std::clamp(depth, -1.0f, 1.0f);
         const float s = carrier.getSample_float();
         out = (1.0f - s * depth) * in;
@@ -61,7 +62,6 @@ public:
     float getGateTarget() const { return gateTarget; }
 
 private:
-    static constexpr double kSmoothOffset = 1e-19;
     static constexpr double kDepthGlide = 0.005;
     static constexpr double kGateGlide = 0.00011;
 

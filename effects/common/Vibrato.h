@@ -3,6 +3,7 @@
 // The delay effect runs one per channel on its repeats; the modulation effect adds a stereo step that
 // uses the second oscillator and line.
 
+#include "dsp/AntiDenormal.h"
 #include "effects/common/FastLFO.h"
 
 #include <cmath>
@@ -38,10 +39,10 @@ public:
     // Audio thread: one sample of the mono step.
     float processSample(float x)
     {
-        smoothedDepth += 1e-19f + 0.01f * (depthTarget - smoothedDepth);
-        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
+        smoothedDepth += DSP::kAntiDenormal + 0.01f * (depthTarget - smoothedDepth);
+        lfoGain += DSP::kAntiDenormal + 0.00011f * (lfoGainTarget - lfoGain);
         const float l = static_cast<float>(lfoA.getSample());
-        currentDelay += 1e-19f + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
+        currentDelay += DSP::kAntiDenormal + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
         if (!(currentDelay >= 0.0f)) currentDelay = 0.0f; // also catches NaN
         if (currentDelay > 65536.0f) currentDelay = 65536.0f;
         float h = static_cast<float>(writeIndex) - currentDelay;
@@ -61,11 +62,11 @@ public:
     // Audio thread: the stereo step of the modulation effect; one smoothed delay moves both channels.
     void processSample(float inL, float inR, float* outL, float* outR)
     {
-        smoothedDepth += 1e-19f + 0.01f * (depthTarget - smoothedDepth);
-        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
-        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
+        smoothedDepth += DSP::kAntiDenormal + 0.01f * (depthTarget - smoothedDepth);
+        lfoGain += DSP::kAntiDenormal + 0.00011f * (lfoGainTarget - lfoGain);
+        lfoGain += DSP::kAntiDenormal + 0.00011f * (lfoGainTarget - lfoGain);
         const float l = static_cast<float>(lfoA.getSample());
-        currentDelay += 1e-19f + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
+        currentDelay += DSP::kAntiDenormal + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
         if (!(currentDelay >= 0.0f)) currentDelay = 0.0f; // also catches NaN
         if (currentDelay > 65536.0f) currentDelay = 65536.0f;
         const float h = readPosition(currentDelay);
@@ -76,8 +77,8 @@ public:
     // Audio thread: each channel on its own oscillator (B for the right), the delay unsmoothed.
     void processSample_nasty(float inL, float inR, float* outL, float* outR)
     {
-        smoothedDepth += 1e-19f + 0.01f * (depthTarget - smoothedDepth);
-        lfoGain += 1e-19f + 0.00011f * (lfoGainTarget - lfoGain);
+        smoothedDepth += DSP::kAntiDenormal + 0.01f * (depthTarget - smoothedDepth);
+        lfoGain += DSP::kAntiDenormal + 0.00011f * (lfoGainTarget - lfoGain);
         const float s1 = static_cast<float>(lfoA.getSample());
         const float s2 = static_cast<float>(lfoB.getSample());
         const float mL = toneCoefficient * smoothedDepth * (1.0f + s1) * lfoGain;

@@ -126,27 +126,34 @@ CImp_FFTConvolve::CImp_FFTConvolve(int size, float** data, int length, bool thre
 {
     spectrumFloats = fftSize + 2;
     slotFloats = (spectrumFloats + 15) / 16 * 16;
-    const int order = int(std::log(double(fftSize)) / std::log(2.0) + 1e-9);
-    int specBytes = 0, initBytes = 0, workBytes = 0;
-    if (ippsFFTGetSize_R_32f(order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, &specBytes, &initBytes,
-                             &workBytes) == ippStsNoErr)
-    {
-        fftSpecMemory = ippsMalloc_8u(specBytes);
-        Ipp8u* init = initBytes > 0 ? ippsMalloc_8u(initBytes) : nullptr;
-        fftWorkAudio = ippsMalloc_8u(workBytes > 0 ? workBytes : 1);
-        fftWorkWorker = ippsMalloc_8u(workBytes > 0 ? workBytes : 1);
-        if (fftSpecMemory && fftWorkAudio && fftWorkWorker &&
-            ippsFFTInit_R_32f(&fftSpec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, fftSpecMemory, init) !=
-                ippStsNoErr)
-            fftSpec = nullptr;
-        ippsFree(init);
-    }
-    if (!fftSpec) ready = false; // without a transform the convolver can do nothing
     rings[0] = new (std::nothrow) CCircFFTBuffer();
     rings[1] = new (std::nothrow) CCircFFTBuffer();
     if (!rings[0] || !rings[1]) ready = false;
     if (threadedOn) setThreaded(true);
     if (data && length > 0) createSliceData(length, data);
+}
+
+// Planning a transform the first time on a machine measures it (over a second for the convolver's
+// sizes), so a convolver with no response, the one every instance starts with and a host's scan
+// creates, never plans one.
+bool CImp_FFTConvolve::setUpTransform()
+{
+    if (fftSpec) return true;
+    const int order = int(std::log(double(fftSize)) / std::log(2.0) + 1e-9);
+    int specBytes = 0, initBytes = 0, workBytes = 0;
+    if (ippsFFTGetSize_R_32f(order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, &specBytes, &initBytes,
+                             &workBytes) != ippStsNoErr)
+        return false;
+    if (!fftSpecMemory) fftSpecMemory = ippsMalloc_8u(specBytes);
+    if (!fftWorkAudio) fftWorkAudio = ippsMalloc_8u(workBytes > 0 ? workBytes : 1);
+    if (!fftWorkWorker) fftWorkWorker = ippsMalloc_8u(workBytes > 0 ? workBytes : 1);
+    Ipp8u* init = initBytes > 0 ? ippsMalloc_8u(initBytes) : nullptr;
+    if (fftSpecMemory && fftWorkAudio && fftWorkWorker &&
+        ippsFFTInit_R_32f(&fftSpec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, fftSpecMemory, init) !=
+            ippStsNoErr)
+        fftSpec = nullptr;
+    ippsFree(init);
+    return fftSpec != nullptr;
 }
 
 CImp_FFTConvolve::~CImp_FFTConvolve()
@@ -254,9 +261,11 @@ bool CImp_FFTConvolve::createSliceData(int length, float** data)
     spectrumIsWhole = false;
     // With a worker, the first period is already its own: no input precedes it, so there is no pass to do.
     periodOnWorker = threaded.load() && workerStarted.load();
-    if (!fftSpec || !rings[0] || !rings[1]) return ready = false;
+    if (!rings[0] || !rings[1]) return ready = false;
     if (length <= 0 || !data || !data[0] || !data[1])
         return ready = true; // no response: audio passes through
+    // Without a transform the convolver can do nothing.
+    if (!setUpTransform()) return ready = false;
     const int P = partitionLength;
     const int K = int((int64_t(length) + P - 1) / P);
     bool ok = true;

@@ -39,7 +39,7 @@ private:
 class CImp_FFTConvolve
 {
 public:
-    // Main thread: plans the FFT, may start the worker when `threaded`.
+    // Main thread: plans the FFT when given a response, may start the worker when `threaded`.
     CImp_FFTConvolve(int fftSize, float** data, int length, bool threaded);
     // Main thread: stops the worker by flag, trigger and join.
     ~CImp_FFTConvolve();
@@ -75,6 +75,7 @@ public:
     long getLatePasses() const { return latePasses.load(std::memory_order_relaxed); }
 
 private:
+    bool setUpTransform();
     static void* multiply_thread(void* self);
     void workerLoop();
     void wakeWorker();

@@ -2,6 +2,7 @@
 
 #include "core/files/Paths.h"
 #include "core/params/ParameterHandOver.h"
+#include "dsp/AntiDenormal.h"
 #include "dsp/EQFilter.h"
 #include "effects/convolution/AIFFReader.h"
 #include "effects/convolution/ImpulseLimits.h"
@@ -370,11 +371,11 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
             {
                 if (moving)
                 {
-                    a = float(double(a) + 1e-19 + double(aT - a) * 0.005);
-                    b = float(double(b) + 1e-19 + double(bT - b) * 0.005);
+                    a = float(double(a) + DSP::kAntiDenormalD + double(aT - a) * 0.005);
+                    b = float(double(b) + DSP::kAntiDenormalD + double(bT - b) * 0.005);
                 }
-                l = float(double(l) + 1e-19 + double(x[i] - l) * a);
-                h = float(double(h) + 1e-19 + double(l - h) * b);
+                l = float(double(l) + DSP::kAntiDenormalD + double(x[i] - l) * a);
+                h = float(double(h) + DSP::kAntiDenormalD + double(l - h) * b);
                 x[i] = l - h;
             }
             *lp[c] = l;
@@ -418,8 +419,8 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
         {
             if (moving)
             {
-                m = float(double(m) + 1e-19 + double(mT - m) * 0.001);
-                w = float(double(w) + 1e-19 + double(wT - w) * 0.001);
+                m = float(double(m) + DSP::kAntiDenormalD + double(mT - m) * 0.001);
+                w = float(double(w) + DSP::kAntiDenormalD + double(wT - w) * 0.001);
             }
             const float mid = (wetL[i] + wetR[i]) * 0.5f;
             const float l = (wetL[i] - mid) * w + mid * m;
@@ -441,7 +442,7 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
         float c = moving ? dryWet.current : t;
         for (int i = 0; i < n; ++i)
         {
-            if (moving) c = float(double(c) + 1e-19 + double(t - c) * 0.005);
+            if (moving) c = float(double(c) + DSP::kAntiDenormalD + double(t - c) * 0.005);
             const float wg = std::clamp(2.0f * c, 0.0f, 1.0f);
             const float dg = std::clamp(2.0f * (1.0f - c), 0.0f, 1.0f);
             wetL[i] = wetL[i] * wg + dryL[i] * dg;

@@ -1,5 +1,6 @@
 #include "effects/delay/MultiTypeDelay.h"
 
+#include "dsp/AntiDenormal.h"
 #include "dsp/BeatTime.h"
 
 #include <algorithm>
@@ -515,8 +516,10 @@ void CMultiTypeDelay::processTypes6And7(float** in, float** out, long frames, lo
         }
         outL[i] = vibrato1->processSample(y1);
         outR[i] = heardRight;
-        x1 = biquad(highPassPeakLeft, biquad(lowPassPeakLeft, x1, 1e-24f), 1e-24f);
-        x2 = biquad(highPassPeakRight, biquad(lowPassPeakRight, x2, 1e-24f), 1e-24f);
+        x1 = biquad(highPassPeakLeft, biquad(lowPassPeakLeft, x1, DSP::kAntiDenormalFine),
+                    DSP::kAntiDenormalFine);
+        x2 = biquad(highPassPeakRight, biquad(lowPassPeakRight, x2, DSP::kAntiDenormalFine),
+                    DSP::kAntiDenormalFine);
         lp1 += (x1 - lp1) * lpc;
         hp1 += (lp1 - hp1) * hpc;
         lp2 += (x2 - lp2) * lpc;

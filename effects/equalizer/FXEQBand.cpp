@@ -1,6 +1,7 @@
 #include "effects/equalizer/FXEQBand.h"
 
 #include "core/params/ParameterProperty.h"
+#include "dsp/AntiDenormal.h"
 #include "effects/equalizer/EQParams.h"
 #include "effects/equalizer/FXEqualizer.h"
 
@@ -117,7 +118,7 @@ void CFXEQ_Band::process(float* left, float* right, long frames)
     {
         const float xl = left[i];
         float yl = b0 * xl + b2 * lx2 - a2 * ly2 + b1 * lx1 - a1 * ly1;
-        yl = static_cast<float>(double(yl) + 1e-24);
+        yl = static_cast<float>(double(yl) + DSP::kAntiDenormalFineD);
         lx2 = lx1;
         lx1 = xl;
         ly2 = ly1;
@@ -126,7 +127,7 @@ void CFXEQ_Band::process(float* left, float* right, long frames)
 
         const float xr = right[i];
         float yr = b0 * xr + b2 * rx2 - a2 * ry2 + b1 * rx1 - a1 * ry1;
-        yr = static_cast<float>(double(yr) + 1e-24);
+        yr = static_cast<float>(double(yr) + DSP::kAntiDenormalFineD);
         rx2 = rx1;
         rx1 = xr;
         ry2 = ry1;

@@ -4,6 +4,7 @@
 #include "core/params/ParameterPropertySetup.h"
 #include "core/params/ParameterUnitType.h"
 #include "core/text/Format.h"
+#include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
 #include "effects/flanger/FXFlangerEditor.h"
@@ -19,7 +20,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kTimeOffsetMs = 10.0;
 constexpr float kMinDelay = 1.0f;
-constexpr float kLineOffset = 1e-19f; // keeps the feedback loop off denormals
 constexpr float kSilence = 1e-10f;
 constexpr int kSyncedValues = 30;
 // Spread and phase this close to 0 restart the oscillator.
@@ -160,11 +160,11 @@ void CFXFlanger::process(float** in, float** out, Arvo::CHostTimeInfo& time, lon
         const float m = static_cast<float>(depth * lfo.getSample());
         const float dL = std::clamp(base * m + base, kMinDelay, kMaxDelay);
         const float yL = left.read(dL);
-        left.write(xL + feedback * yL + kLineOffset);
+        left.write(xL + feedback * yL + DSP::kAntiDenormal);
         // Spread 1 mirrors the sweep on the right: 1 - m in place of 1 + m.
         const float dR = std::clamp(spread * base * (1.0f - m) + (1.0f - spread) * dL, kMinDelay, kMaxDelay);
         const float yR = right.read(dR);
-        right.write(xR + rightFeedback * yR + kLineOffset);
+        right.write(xR + rightFeedback * yR + DSP::kAntiDenormal);
         out[0][i] = (xL * dry + yL * wetSign) * gain;
         out[1][i] = (xR * dry + yR * wetSign) * gain;
         if (std::fabs(yL) > kSilence || std::fabs(yR) > kSilence)

@@ -1,6 +1,7 @@
 #include "effects/mbdistortion/FXMBDistortion.h"
 
 #include "core/params/ParameterProperty.h"
+#include "dsp/AntiDenormal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@ constexpr double kSmoothing = 0.007;
 // Single-precision step towards the target, with the anti-denormal offset.
 inline float smooth(float s, float t)
 {
-    return static_cast<float>(double(s) + 1e-19 + (double(t) - s) * kSmoothing);
+    return static_cast<float>(double(s) + DSP::kAntiDenormalD + (double(t) - s) * kSmoothing);
 }
 
 inline float shape(float k, float x)

@@ -4,6 +4,7 @@
 #include "core/params/ParameterPropertySetup.h"
 #include "core/params/ParameterUnitType.h"
 #include "core/text/Format.h"
+#include "dsp/AntiDenormal.h"
 #include "dsp/BeatTime.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
@@ -16,7 +17,6 @@
 
 namespace
 {
-constexpr double kSmoothOffset = 1e-19;
 constexpr double kPanGateGlide = 0.00011;
 constexpr float kGateFrequency = 0.0101f; // at or below: the modulation fades out
 constexpr float kCarrierRange = 16000.0f;
@@ -249,7 +249,8 @@ void CFXModMaster::processChunk(const float* inL, const float* inR, float* outL,
             break;
         case kAutoPan:
         {
-            panGate = static_cast<float>(panGate + kSmoothOffset + (panGateTarget - panGate) * kPanGateGlide);
+            panGate =
+                static_cast<float>(panGate + DSP::kAntiDenormalD + (panGateTarget - panGate) * kPanGateGlide);
             const float q = panGate * panDepth;
             const float p = static_cast<float>(panLFO.getSample()) * 0.5f * q + 0.5f;
             yL = std::clamp(2.0f * (1.0f - p), 0.0f, 1.0f) * xL;

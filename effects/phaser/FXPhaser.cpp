@@ -3,6 +3,7 @@
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/params/ParameterUnitType.h"
+#include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
 #include "effects/phaser/FXPhaserEditor.h"
@@ -17,7 +18,6 @@ namespace
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kGainGlide = 0.005f;
-constexpr float kSmoothOffset = 1e-19f;
 constexpr float kDepthScale = 0.99f;
 constexpr float kFeedbackScale = 0.98f;
 constexpr float kOffsetScale = 0.45f;
@@ -159,7 +159,7 @@ void CFXPhaser::process(float** in, float** out, Arvo::CHostTimeInfo& time, long
 
     for (long i = 0; i < frames; ++i)
     {
-        gain += kSmoothOffset + (gainTarget - gain) * kGainGlide;
+        gain += DSP::kAntiDenormal + (gainTarget - gain) * kGainGlide;
         const float xL = in[0][i], xR = in[1][i];
         float yL = xL, yR = xR;
         CFXPhaser_AP::processPair(channel1, channel2, yL, yR);

@@ -6,6 +6,7 @@
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
+#include "dsp/AntiDenormal.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SyncTimes.h"
 
@@ -98,7 +99,6 @@ public:
         float lfoAmount = 1.0f;
 
     private:
-        static constexpr float kDenormalOffset = 1e-19f;
         static constexpr float kFiniteLimit = 1e30f;
 
         // The feedback sum and the oscillator's step, with the coefficient every kUpdateInterval samples.
@@ -116,7 +116,7 @@ public:
         // One first-order all-pass stage.
         static float stage(float x, float a, float& s)
         {
-            const float w = x + a * s + kDenormalOffset;
+            const float w = x + a * s + DSP::kAntiDenormal;
             const float y = s - a * w;
             s = w;
             return y;

@@ -2,6 +2,7 @@
 // One Schroeder all-pass of the reverb model. The modulated form runs a short swept delay line in series
 // with the fixed buffer.
 
+#include "dsp/AntiDenormal.h"
 #include "effects/common/SmoothDelayMono.h"
 
 class allpass
@@ -35,7 +36,7 @@ public:
     // Audio thread: one sample of the plain form.
     float process(float input)
     {
-        const float b = buffer[index] + kAntiDenormal;
+        const float b = buffer[index] + DSP::kAntiDenormal;
         buffer[index] = input + b * feedback;
         if (++index >= length) index = 0;
         return b - input;
@@ -58,7 +59,6 @@ public:
     float getPhaseIncrement() const { return phaseIncrement; }
 
 private:
-    static constexpr float kAntiDenormal = 1e-19f;
     static constexpr float kModAntiDenormal = 1e-18f;
     // The swept line's length: 2 samples at rest, up to 22 at full depth.
     static constexpr double kMinExtraDelay = 2.0;

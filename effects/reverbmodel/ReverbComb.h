@@ -2,6 +2,7 @@
 // One damped feedback comb of the reverb model. The modulated form runs a short swept delay line in
 // series with the fixed buffer, so the loop length wanders by a few samples.
 
+#include "dsp/AntiDenormal.h"
 #include "effects/common/SmoothDelayMono.h"
 
 class comb
@@ -42,7 +43,7 @@ public:
     float process(float input)
     {
         const float y = buffer[index];
-        filterStore = y * damp2 + filterStore * damp1 + kAntiDenormal;
+        filterStore = y * damp2 + filterStore * damp1 + DSP::kAntiDenormal;
         buffer[index] = input + filterStore * feedback;
         if (++index >= length) index = 0;
         return y;
@@ -57,7 +58,7 @@ public:
             updateSweep();
         }
         const float y = buffer[index];
-        filterStore = y * damp2 + filterStore * damp1 + kAntiDenormal;
+        filterStore = y * damp2 + filterStore * damp1 + DSP::kAntiDenormal;
         buffer[index] = line.step(input + filterStore * feedback, static_cast<float>(extraDelay));
         if (++index >= length) index = 0;
         return y;
@@ -72,7 +73,6 @@ public:
     float getPhaseIncrement() const { return phaseIncrement; }
 
 private:
-    static constexpr float kAntiDenormal = 1e-19f;
     // The swept line's length: 10 samples at rest, up to 50 at full depth.
     static constexpr double kMinExtraDelay = 10.0;
     static constexpr double kSweepHalfRange = 20.0;

@@ -1,5 +1,6 @@
 #include "effects/reverbmodel/ReverbModel.h"
 
+#include "dsp/AntiDenormal.h"
 #include "dsp/ClampParameter.h"
 
 #include <algorithm>
@@ -7,14 +8,12 @@
 
 namespace
 {
-constexpr float kAntiDenormal = 1e-19f;
 constexpr double kPreDelayGlide = 0.005;
-constexpr double kPreDelayAntiDenormal = 1e-24;
 // Outputs within +-1e-10 count as silent; in float that is below the first float above 1e-10.
 constexpr double kSilence = 1e-10;
 const float kLoudLevel = static_cast<float>(kSilence) > kSilence
-                         ? static_cast<float>(kSilence)
-                         : std::nextafter(static_cast<float>(kSilence), 1.0f);
+                             ? static_cast<float>(kSilence)
+                             : std::nextafter(static_cast<float>(kSilence), 1.0f);
 constexpr float kScaleRoom = 0.28f;
 constexpr float kOffsetRoom = 0.7f;
 constexpr float kScaleDamp = 0.4f;
@@ -26,7 +25,6 @@ constexpr float kAllPassFeedback = 0.5f;
 // The wet peaking sections: a dip in the low mids and a lift of the air band.
 constexpr float kLowFrequency = 250.0f, kLowBandwidth = 0.2f, kLowGainDb = -5.0f;
 constexpr float kHighFrequency = 14000.0f, kHighBandwidth = 0.6f, kHighGainDb = 5.0f;
-
 
 bool subnormal(float x)
 {
@@ -242,9 +240,9 @@ void CReverbModel::run(const float* inL, const float* inR, float* outL, float* o
         {
             // Once arrived the glide leaves the value as it is: skip its arithmetic.
             if (currentPreDelay != targetPreDelay)
-                currentPreDelay = static_cast<float>(static_cast<double>(currentPreDelay) + kPreDelayAntiDenormal +
-                                                     (static_cast<double>(targetPreDelay) - currentPreDelay) *
-                                                         kPreDelayGlide);
+                currentPreDelay = static_cast<float>(
+                    static_cast<double>(currentPreDelay) + DSP::kAntiDenormalFineD +
+                    (static_cast<double>(targetPreDelay) - currentPreDelay) * kPreDelayGlide);
             e = preDelayLine.step(x, currentPreDelay);
         }
 
@@ -253,7 +251,7 @@ void CReverbModel::run(const float* inL, const float* inR, float* outL, float* o
         float u = e;
         if (highPassCoefficient > 0.0f)
         {
-            highPassState = highPassState + kAntiDenormal + (e - highPassState) * highPassCoefficient;
+            highPassState = highPassState + DSP::kAntiDenormal + (e - highPassState) * highPassCoefficient;
             u = e - highPassState;
         }
 

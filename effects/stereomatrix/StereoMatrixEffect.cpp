@@ -2,6 +2,7 @@
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
+#include "dsp/AntiDenormal.h"
 
 #include <cmath>
 #include <cstring>
@@ -61,8 +62,8 @@ void CFXStereoMatrix::process(float** in, float** out, Arvo::CHostTimeInfo&, lon
         // Gliding: one delay call per sample, so a time change never jumps.
         for (long i = 0; i < frames; ++i)
         {
-            leftDelay = leftDelay + 1e-19 + (targetL - leftDelay) * 0.005;
-            rightDelay = rightDelay + 1e-19 + (targetR - rightDelay) * 0.005;
+            leftDelay = leftDelay + DSP::kAntiDenormalD + (targetL - leftDelay) * 0.005;
+            rightDelay = rightDelay + DSP::kAntiDenormalD + (targetR - rightDelay) * 0.005;
             delay.process_block(in[0] + i, in[1] + i, out[0] + i, out[1] + i, static_cast<float>(leftDelay),
                                 static_cast<float>(rightDelay), 1);
         }
@@ -76,9 +77,9 @@ void CFXStereoMatrix::process(float** in, float** out, Arvo::CHostTimeInfo&, lon
     double m = midLevel, s = sideLevel, x = mix;
     for (long i = 0; i < frames; ++i)
     {
-        m += (midTarget - m) * 0.005 + 1e-19;
-        s += (sideTarget - s) * 0.005 + 1e-19;
-        x += (mixTarget - x) * 0.005 + 1e-19;
+        m += (midTarget - m) * 0.005 + DSP::kAntiDenormalD;
+        s += (sideTarget - s) * 0.005 + DSP::kAntiDenormalD;
+        x += (mixTarget - x) * 0.005 + DSP::kAntiDenormalD;
         const float ml = static_cast<float>(m), sl = static_cast<float>(s), mx = static_cast<float>(x);
         const float dL = out[0][i], dR = out[1][i];
         const float mid = (dL + dR) * 0.5f;

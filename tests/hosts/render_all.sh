@@ -56,6 +56,9 @@ cases=(
 own_cases=(
   "Bandgrit glide-low loud 44100 512 Split_Freq._B1-B2 300"
   "Bandgrit glide-high quiet 48000 64 Split_Freq._B2-B3 16000"
+  "Echora modulated loud 44100 512 Modulation 0.6"
+  "Echora ghostq loud 48000 256 Ghost_Q 0.7"
+  "Echora lofi loud 44100 100 Lofi 0.5"
 )
 while read -r name id; do
   [ -n "$name" ] || continue

@@ -20,7 +20,8 @@ TEST(HostFftw, HostPlansAfterTheBundleIsUnloaded)
 {
     ASSERT_TRUE(ZhTest::libraryLoaded("libfftw3f.so.3"));
     ASSERT_FALSE(ZhTest::libraryLoaded("libfftw3f_threads.so.3")); // the bundle brings it
-    EXPECT_GE(ZhTest::runConvolvaOnce(), 0.0);
+    // A response, so the bundle plans and sets FFTW's planner hooks.
+    EXPECT_GT(ZhTest::runConvolvaOnce(ZhTest::convolvaStateWithResponse()), 0.0);
 
     constexpr int n = 96; // a length the bundle never planned
     float* in = fftwf_alloc_real(n);

@@ -7,15 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace ZhTest
 {
 // One load, an instance that processes a few blocks of a click, and the unload. Returns the output's
-// energy, or -1 when the cycle failed.
-inline double runConvolvaOnce()
+// energy, or -1 when the cycle failed. With a state (a VST 3 stream of the bundle's), the instance
+// restores it first: a response in it makes the convolver plan its transforms.
+inline double runConvolvaOnce(const std::vector<char>& state = {})
 {
     double energy = -1.0;
     {
@@ -31,8 +37,10 @@ inline double runConvolvaOnce()
         std::memcpy(cid + 12, "Xcvl", 4);
         HostApplication host;
         Plugin plugin;
-        if (!plugin.create(module.factory, cid) || !plugin.initialize(&host) || !plugin.setup(48000.0, 256) ||
-            plugin.component->setActive(1) != kResultOk)
+        MemoryStream stream(state);
+        if (!plugin.create(module.factory, cid) || !plugin.initialize(&host) ||
+            (!state.empty() && plugin.component->setState(&stream) != kResultOk) ||
+            !plugin.setup(48000.0, 256) || plugin.component->setActive(1) != kResultOk)
         {
             ADD_FAILURE() << "the plug-in did not start";
             return energy;
@@ -51,6 +59,24 @@ inline double runConvolvaOnce()
         plugin.component->setActive(0);
     }
     return energy;
+}
+
+// The state convolva_state.py writes: a short decaying response and no parameter records.
+inline std::vector<char> convolvaStateWithResponse()
+{
+    const std::string out = std::string(ZH_BINARY_DIR) + "/convolva_state.bin";
+    const std::string script = std::string(ZH_SOURCE_DIR) + "/tests/ipp/convolva_state.py";
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        execl(ZH_PYTHON, ZH_PYTHON, script.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    std::ifstream in(out, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline bool libraryLoaded(const char* library)

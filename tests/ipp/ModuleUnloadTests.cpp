@@ -32,12 +32,17 @@ TEST(ModuleUnload, RepeatedLoadsWorkAndLeaveNothingBehind)
 {
     // The case that lost FFTW's state: the host itself does not use FFTW.
     ASSERT_FALSE(libraryLoaded("libfftw3f.so.3"));
+    // An instance with no response plans nothing: a scan never pays for planning.
+    EXPECT_GE(runConvolvaOnce(), 0.0);
+    EXPECT_FALSE(libraryLoaded("libfftw3f.so.3"));
+    const std::vector<char> state = convolvaStateWithResponse();
+    ASSERT_FALSE(state.empty());
     // The convolver's worker thread sets how its output lines up, so each cycle is only checked for
     // having run and given finite output.
     for (int cycle = 0; cycle < 3; ++cycle)
     {
-        const double energy = runConvolvaOnce();
-        EXPECT_GE(energy, 0.0) << "cycle " << cycle;
+        const double energy = runConvolvaOnce(state);
+        EXPECT_GT(energy, 0.0) << "cycle " << cycle;
         EXPECT_TRUE(std::isfinite(energy)) << "cycle " << cycle;
         // Kept for the next load, with the threads library whose hooks FFTW holds.
         EXPECT_TRUE(libraryLoaded("libfftw3f.so.3"));

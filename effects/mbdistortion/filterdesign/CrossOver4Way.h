@@ -3,6 +3,7 @@
 // phase-compensation all-passes. The three-band form splits at the top stage, splits its low output
 // again at second-level stage 0, and gives the top stage's high output that stage's all-pass phase.
 
+#include "dsp/AntiDenormal.h"
 #include "effects/mbdistortion/filterdesign/BiquadCascade.h"
 #include "effects/mbdistortion/filterdesign/LinkwitzRileyCrossOver.h"
 
@@ -30,7 +31,7 @@ public:
         float lowA, highA;
         top.process(x, lowA, highA);
         lower.process(lowA, bands[0], bands[1]);
-        const double in = double(highA) + 1e-19;
+        const double in = double(highA) + DSP::kAntiDenormalD;
         bands[2] = static_cast<float>(channel == 0 ? compensation2_.processLeft(in)
                                                    : compensation2_.processRight(in));
     }

@@ -2,6 +2,7 @@
 // One low/high split: low = Butterworth low-pass squared, high = all-pass minus low, so that low + high
 // is the all-pass of the same denominator (a Linkwitz-Riley crossover of twice the Butterworth order).
 
+#include "dsp/AntiDenormal.h"
 #include "effects/mbdistortion/filterdesign/BiquadCascade.h"
 #include "effects/mbdistortion/filterdesign/InfiniteImpulseResponseDesigner.h"
 
@@ -26,9 +27,10 @@ public:
     // Audio thread.
     void process(float x, float& low, float& high)
     {
-        const double l1 = lowpass1_.processSample(double(x) + 1e-19);
-        low = static_cast<float>(lowpass2_.processSample(double(static_cast<float>(l1)) + 1e-19));
-        const float ap = static_cast<float>(allpass_.processSample(double(x) + 1e-19));
+        const double l1 = lowpass1_.processSample(double(x) + DSP::kAntiDenormalD);
+        low =
+            static_cast<float>(lowpass2_.processSample(double(static_cast<float>(l1)) + DSP::kAntiDenormalD));
+        const float ap = static_cast<float>(allpass_.processSample(double(x) + DSP::kAntiDenormalD));
         high = ap - low;
     }
 
