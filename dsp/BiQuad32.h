@@ -2,6 +2,8 @@
 // Mono second-order low-pass (direct form II) that cross-fades from its old to its new coefficients
 // over the block after a change, so retuning never clicks.
 
+#include "dsp/SampleRates.h"
+
 class CBiQuad_32
 {
 public:
@@ -32,7 +34,7 @@ private:
     static constexpr int kScratch = 40;
 
     float w1 = 0.0f, w2 = 0.0f;
-    float reciprocalRate = 1.0f / 44100.0f;
+    float reciprocalRate = 1.0f / DSP::kDefaultSampleRate;
     float a0 = 1.0f, a1 = 0.0f, a2 = 0.0f, b1 = 0.0f, b2 = 0.0f;
     int pending = 0;
     float scratch[kScratch] = {};

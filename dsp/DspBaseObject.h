@@ -1,6 +1,8 @@
 #pragma once
 // The abstract per-sample processor that the delay lines and the simple resampler build on.
 
+#include "dsp/SampleRates.h"
+
 namespace DSP
 {
 
@@ -36,7 +38,7 @@ protected:
     // Not deleted through this base: subclasses that own memory add virtual destructors of their own.
     ~CDspBaseObject() = default;
 
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
 };
 
 } // namespace DSP

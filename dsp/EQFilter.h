@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 // Stereo cookbook biquad (direct form I). Effects read the coefficients and states directly and run
 // the step inline; tick() is the same step.
 
@@ -56,7 +57,7 @@ public:
 private:
     void compute();
 
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     int type = 0;
     float frequency = 0.0f;
     float q = 0.0f;

@@ -1,4 +1,5 @@
 #include "dsp/FXLimiter.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
@@ -46,7 +47,8 @@ FXLimiter::FXLimiter()
     computeCoefficients();
     setLookAhead(5.0f);
     releaseRise = 1.0f;
-    releaseFall = static_cast<float>(std::min(1.0, 1.0 - std::pow(0.01, 1.0 / (0.05 * 44100.0))));
+    releaseFall =
+        static_cast<float>(std::min(1.0, 1.0 - std::pow(0.01, 1.0 / (0.05 * DSP::kDefaultSampleRateD))));
 }
 
 FXLimiter::~FXLimiter()
@@ -58,7 +60,7 @@ FXLimiter::~FXLimiter()
 
 void FXLimiter::computeCoefficients()
 {
-    const double rate = sampleRate > 0.0f ? sampleRate : 44100.0;
+    const double rate = sampleRate > 0.0f ? sampleRate : DSP::kDefaultSampleRateD;
     attackCoeff =
         attackMs <= 0.0f ? 1.0f : static_cast<float>(1.0 - std::exp(-kLn2 / (attackMs * 0.001 * rate)));
     // A release of 0 or below holds the envelope (the automatic release replaces it per frame when <= 1).

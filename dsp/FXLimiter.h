@@ -2,6 +2,7 @@
 // Stereo look-ahead peak limiter: threshold 0 dBFS, near-infinite ratio, optional automatic release,
 // slow safety stage against overs, output gain. Its delay line is the latency it adds.
 
+#include "dsp/SampleRates.h"
 #include "dsp/StereoDelay.h"
 
 #include <atomic>
@@ -82,7 +83,7 @@ private:
     float smoothedRelease = 0.0f;
     float releaseRise = 1.0f;
     float releaseFall = 0.0f;
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     // Used until setBlocksize, so that an owner that never sized the limiter cannot overflow anything.
     static constexpr long kFallbackBlock = 64;
     float fallbackInput[kFallbackBlock] = {};

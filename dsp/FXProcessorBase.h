@@ -1,6 +1,8 @@
 #pragma once
 // Small base of the rate-reduction block of the delay effect.
 
+#include "dsp/SampleRates.h"
+
 namespace DSP
 {
 
@@ -13,7 +15,7 @@ public:
     virtual ~CFXProcessorBase() = default;
 
 protected:
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
 };
 
 } // namespace DSP

@@ -1,4 +1,5 @@
 #include "dsp/MonoDelay.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/Memory.h"
 
@@ -57,7 +58,7 @@ void CMonoDelayBase::setDelay_Samples(long n)
 
 CSimpleMonoDelay::CSimpleMonoDelay()
 {
-    sampleRate = 44100.0f;
+    sampleRate = DSP::kDefaultSampleRate;
 }
 
 void CSimpleMonoDelay::processBuffer(float* in, float* out, long n)

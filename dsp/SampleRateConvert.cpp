@@ -1,4 +1,5 @@
 #include "dsp/SampleRateConvert.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/Memory.h"
 
@@ -10,7 +11,7 @@ CSampleRateConvert_32::CSampleRateConvert_32() : filter(new (std::nothrow) CBiQu
 {
     if (filter)
     {
-        filter->set_SampleRate(44100.0f);
+        filter->set_SampleRate(DSP::kDefaultSampleRate);
         filter->set_TP2(22050.0f, 0.8f);
     }
 }

@@ -3,6 +3,7 @@
 // when the input rate is the higher one, and an output FIFO for callers that need fixed output blocks.
 
 #include "dsp/BiQuad32.h"
+#include "dsp/SampleRates.h"
 
 class CSampleRateConvert_32
 {
@@ -36,8 +37,8 @@ private:
     void freeBuffers();
     int convertPiece(float* in, float* out, int n, bool toFifo);
 
-    float rateIn = 44100.0f;
-    float rateOut = 44100.0f;
+    float rateIn = DSP::kDefaultSampleRate;
+    float rateOut = DSP::kDefaultSampleRate;
     double step = 1.0;
     double position = 2.0;
     float* history = nullptr;

@@ -2,6 +2,7 @@
 // A pair of whole-sample delay lines; the look-ahead delay of the limiter.
 
 #include "dsp/MonoDelay.h"
+#include "dsp/SampleRates.h"
 
 namespace DSP
 {
@@ -21,7 +22,7 @@ public:
     virtual void reset();
 
 protected:
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     CSimpleMonoDelay left;
     CSimpleMonoDelay right;
 };

@@ -41,16 +41,16 @@ int showKind(int kind, const char* title, const char* message)
     Platform::OS::AlertRequest request;
     request.title = title ? title : "";
     request.message = message ? message : "";
-    if (kind == 1)
+    const bool question = kind == kMessageBoxNoYes || kind == kMessageBoxCancelOk;
+    if (kind == kMessageBoxNoYes)
         request.buttons = {"No", "Yes"};
-    else if (kind == 2)
+    else if (kind == kMessageBoxCancelOk)
         request.buttons = {"Cancel", "Ok"};
     else
         request.buttons = {"Ok"};
-    request.level =
-        (kind == 1 || kind == 2) ? Platform::OS::AlertLevel::kNote : Platform::OS::AlertLevel::kCaution;
+    request.level = question ? Platform::OS::AlertLevel::kNote : Platform::OS::AlertLevel::kCaution;
     int answer = Platform::OS::showAlert(request);
-    if (kind != 1 && kind != 2) return 1;
+    if (!question) return 1;
     return answer == 1 ? 1 : 0;
 }
 
@@ -75,7 +75,7 @@ int showMessageBox_OK(const char* title, const char* format, ...)
     va_start(args, format);
     std::string message = formatMessage(format, args);
     va_end(args);
-    return ShowMessageBox(0, title, message.c_str());
+    return ShowMessageBox(kMessageBoxOk, title, message.c_str());
 }
 
 int showMessageBox_OK_CANCEL(const char* title, const char* format, ...)
@@ -84,7 +84,7 @@ int showMessageBox_OK_CANCEL(const char* title, const char* format, ...)
     va_start(args, format);
     std::string message = formatMessage(format, args);
     va_end(args);
-    return ShowMessageBox(2, title, message.c_str());
+    return ShowMessageBox(kMessageBoxCancelOk, title, message.c_str());
 }
 
 namespace bAudio
@@ -96,7 +96,7 @@ int MessageBoxModal(Pavo::CFrame*, int, const char* title, const char* format, .
     va_start(args, format);
     std::string message = formatMessage(format, args);
     va_end(args);
-    return ShowMessageBox(2, title, message.c_str());
+    return ShowMessageBox(kMessageBoxCancelOk, title, message.c_str());
 }
 
 int MessageBoxModal(int flags, const char* buttons, const char* title, const char* format, ...)

@@ -9,8 +9,15 @@ namespace Pavo
 class CFrame;
 }
 
-// kind 1: "No", "Yes" (0 or 1); kind 2: "Cancel", "Ok" (0 or 1); any other kind: "Ok" (1). The first
-// button is the default; an alert closed unanswered counts as the first. Main thread; blocks.
+// The kinds of ShowMessageBox.
+enum MessageBoxKind
+{
+    kMessageBoxOk = 0,       // "Ok" (1); so is any kind not listed here
+    kMessageBoxNoYes = 1,    // "No", "Yes" (0 or 1)
+    kMessageBoxCancelOk = 2, // "Cancel", "Ok" (0 or 1)
+};
+
+// The first button is the default; an alert closed unanswered counts as the first. Main thread; blocks.
 int ShowMessageBox(int kind, const char* title, const char* message);
 
 namespace Core::OsxSpecific

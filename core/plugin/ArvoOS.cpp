@@ -95,9 +95,9 @@ namespace
 
 void handleController(ArvoMidiEvent& e, int controller)
 {
-    if (controller == 123)
+    if (controller == kMidiAllNotesOffController)
         e.type = kMidiAllNotesOff;
-    else if (controller == 120)
+    else if (controller == kMidiAllSoundOffController)
         e.type = kMidiAllSoundOff;
 }
 

@@ -9,6 +9,7 @@
 #include "core/plugin/AudioBus.h"
 #include "core/plugin/MidiEvent.h"
 #include "core/plugin/ParameterEvents.h"
+#include "dsp/SampleRates.h"
 
 #include <atomic>
 #include <cstdint>
@@ -139,7 +140,7 @@ protected:
 
     int64_t outputLatency_ = 0;
     long blockSize_ = 0;
-    float sampleRate_ = 44100.0f;
+    float sampleRate_ = DSP::kDefaultSampleRate;
     AudioBusInformation bus_;
 
 private:

@@ -3,16 +3,23 @@
 #include "core/plugin/AudioMemory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Arvo
 {
 
-void CHostTimeInfo::advance(int n, double sampleRate)
+double CHostTimeInfo::musicalStepPerSample(double tempo, double sampleRate)
+{
+    if (!(tempo > 0.0) || !(sampleRate > 0.0) || !std::isfinite(tempo) || !std::isfinite(sampleRate)) return 0.0;
+    return tempo / (60.0 * sampleRate);
+}
+
+void CHostTimeInfo::advanceSteps(int n, double step)
 {
     samplePosition += n;
     samplesToNextBeat -= n;
-    if (tempo > 0.0f && sampleRate > 0.0) musicalPosition += n / (60.0 / tempo * sampleRate);
+    musicalPosition += n * step;
 }
 
 void AudioStereoBus::release()

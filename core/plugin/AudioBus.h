@@ -23,8 +23,13 @@ struct CHostTimeInfo
     int64_t timeSigNumerator = 0;
     int64_t timeSigDenominator = 0;
 
-    // Moves the record n frames on, as between sub-blocks.
-    void advance(int n, double sampleRate);
+    // Quarter notes per sample at a tempo and sample rate; 0 where either is not a positive number.
+    // Any thread; pure.
+    static double musicalStepPerSample(double tempo, double sampleRate);
+    // Moves the record n frames on, as between sub-blocks, at its tempo and this rate. Audio thread.
+    void advance(int n, double sampleRate) { advanceSteps(n, musicalStepPerSample(tempo, sampleRate)); }
+    // The same with the quarter notes per sample already worked out for the block.
+    void advanceSteps(int n, double musicalStepPerSample);
 };
 
 enum BusOwnership

@@ -7,6 +7,7 @@
 #include "core/params/PropertyManager.h"
 #include "core/plugin/AudioBus.h"
 #include "core/threads/CriticalSection.h"
+#include "dsp/SampleRates.h"
 
 #include <atomic>
 #include <cstdint>
@@ -118,11 +119,11 @@ protected:
     // parameters go to their defaults, the records are applied through the converter, and reset runs.
     bool restoreDataChunk(char* data, long size, Arvo::CPropertyManager::IIDConverter& converter);
 
-    float sampleRate_ = 44100.0f;
+    float sampleRate_ = DSP::kDefaultSampleRate;
     long blockSize_ = 512;
     // Set on the audio thread while processing runs, read by the main thread (state, editor).
     std::atomic<bool> bypass_{false};
-    float tempo_ = 120.0f;
+    float tempo_ = DSP::kDefaultTempo;
     long tailLength_ = 44100;
     long tailCounter_ = 0;
     Arvo::CPropertyManager properties_;

@@ -16,6 +16,13 @@ enum MidiEventType
     kMidiAllSoundOff = 65282
 };
 
+// Controller numbers of the MIDI standard the core acts on.
+enum MidiControllerNumber
+{
+    kMidiAllSoundOffController = 120,
+    kMidiAllNotesOffController = 123
+};
+
 struct ArvoMidiEvent
 {
     int32_t sampleOffset = 0;

@@ -1,4 +1,6 @@
 #include "core/plugin/VerdanPlugin.h"
+#include "dsp/BlockPieces.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterUnitType.h"
@@ -6,10 +8,10 @@
 #include "core/plugin/BundleHooks.h"
 #include "core/plugin/FloatEnvironment.h"
 #include "core/plugin/InsertFX.h"
-#include "widgets/shell/CFXEditorWrapper.h"
 #include "core/text/Format.h"
 #include "dsp/BufferMath.h"
 #include "dsp/Memory.h"
+#include "widgets/shell/CFXEditorWrapper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +59,7 @@ CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
     effect_ = createFXInstance();
     if (effect_)
     {
-        effect_->setTempo(120.0f);
+        effect_->setTempo(DSP::kDefaultTempo);
         Arvo::CPropertyManager* registry = effect_->getPropertyManager();
         // The effect's own listeners are in; from here on they are the shell's, the editor's and the
         // host's, which are told at once on the thread that changes a value.
@@ -74,7 +76,7 @@ CVerdan_ArvoPlugin::CVerdan_ArvoPlugin(Arvo::ArvoCallback* callback)
     editorShell_ = new CFXEditorWrapper(this);
     setEditor(editorShell_);
 
-    limiter_.setSampleRate(44100.0f);
+    limiter_.setSampleRate(DSP::kDefaultSampleRate);
     limiter_.setLookAhead(kLookAheadMs);
     updateLatency();
     latencyDelay_->setDelay(limiter_.getLatencySamples());
@@ -229,17 +231,16 @@ void CVerdan_ArvoPlugin::processAudio(Arvo::AudioBusInformation& bus)
     // A host block longer than the block size we were prepared for runs in pieces of that size.
     Arvo::CHostTimeInfo time = bus.time;
     const int total = bus.frames;
-    for (int done = 0; done < total;)
-    {
-        const int n = static_cast<int>(std::min<long>(total - done, workFrames_));
-        float* pieceIn[2] = {in[0] ? in[0] + done : nullptr, in[1] ? in[1] + done : nullptr};
-        float* pieceSide[2] = {sideChain[0] ? sideChain[0] + done : nullptr,
-                               sideChain[1] ? sideChain[1] + done : nullptr};
-        float* pieceOut[2] = {out[0] + done, out[1] + done};
-        processPiece(pieceIn, pieceSide, pieceOut, time, n);
-        time.advance(n, getSampleRate());
-        done += n;
-    }
+    DSP::forEachPiece(
+        total, static_cast<int>(workFrames_),
+        [&](int done, int n)
+        {
+            float* pieceIn[2] = {DSP::pieceOf(in[0], done), DSP::pieceOf(in[1], done)};
+            float* pieceSide[2] = {DSP::pieceOf(sideChain[0], done), DSP::pieceOf(sideChain[1], done)};
+            float* pieceOut[2] = {out[0] + done, out[1] + done};
+            processPiece(pieceIn, pieceSide, pieceOut, time, n);
+            time.advance(n, getSampleRate());
+        });
 }
 
 void CVerdan_ArvoPlugin::processPiece(float** in, float** sideChain, float** out, Arvo::CHostTimeInfo& time,

@@ -1,9 +1,10 @@
 #pragma once
 // The Decimora effect: bit and sample-rate reduction with a dry/wet mix, on the bitcrusher engine.
-// The editor view is not part of this build yet.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
+#include "effects/bitcrusher/BitcrusherEditor.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 namespace Arvo
 {
@@ -38,7 +39,8 @@ public:
     bool isActive() const override { return tailCounter_ < tailLength_; }
     // Set-up thread, not while processing.
     void setSampleRate(float rate) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the editor view, made on the first call.
+    Pavo::CFXGenericEditor* getEditor() override { return editor.get(this); }
     // Audio thread allowed.
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
@@ -57,4 +59,5 @@ private:
     libFX::libFXBitcrusher* engine = nullptr;
     float modValues[kNumRows] = {};
     bool wasPlaying = false;
+    Pavo::CFXEditorHolder<Pavo::CFXBitcrusherEditor> editor;
 };

@@ -1,4 +1,5 @@
 #include "effects/bitcrusher/BitcrusherEngine.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/ClampParameter.h"
 
@@ -9,7 +10,7 @@ namespace libFX
 {
 namespace
 {
-constexpr float kReferenceRate = 44100.0f;
+constexpr float kReferenceRate = DSP::kDefaultSampleRate;
 constexpr float kMinRate = 100.0f;
 // Levels run from 2 (bits 0) to 16002 (bits 1) along a steep curve.
 constexpr float kLevelRange = 16000.0f;

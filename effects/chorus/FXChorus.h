@@ -6,6 +6,7 @@
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
 #include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/common/SyncTimes.h"
@@ -69,7 +70,7 @@ public:
         float time = 1.0f;
         float depthTarget = 0.5f;
         float depth = 0.5f;
-        float sampleRate = 44100.0f;
+        float sampleRate = DSP::kDefaultSampleRate;
         float lastOutput = 0.0f;
         float offsetTarget = 0.0f; // fixed extra delay in samples
         float offset = 0.0f;

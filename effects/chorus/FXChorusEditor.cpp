@@ -1,23 +1,20 @@
 #include "effects/chorus/FXChorusEditor.h"
 
 #include "effects/chorus/FXChorus.h"
-#include "graphics/png/CBitmap.h"
 
 namespace Pavo
 {
 namespace
 {
-// The panel with the dials' names, shared by every editor of the bundle.
-CBitmap* gPanel = nullptr;
+// The panel with the dials' names covers the whole window.
+const CRect kPanelRect(0, 0, 700, 450);
 } // namespace
 
-CFXChorusEditor::CFXChorusEditor(CFXChorus* effect) : CFXWindowedEditor(effect), fx(effect)
+CFXChorusEditor::CFXChorusEditor(CFXChorus* effect) : CFXWindowedEditor(effect, kPanelName, kPanelRect), fx(effect)
 {
-    sharePanel();
-    setMouseEnabled(true);
 }
 
-void CFXChorusEditor::prepareControls()
+void CFXChorusEditor::buildControls()
 {
     if (!fx) return;
     auto param = [this](int row) { return fx->getParameterProperty(row); };
@@ -27,26 +24,6 @@ void CFXChorusEditor::prepareControls()
     createDial(492, 288, 422, 277, param(CFXChorus::kDepth), false, false);
     createDial(166, 288, 218, 277, param(CFXChorus::kOffset), false, false);
     createBIGDial(280, 187, 320, 312, param(CFXChorus::kMix), false);
-}
-
-CFXChorusEditor::CFXChorusEditor(const CFXChorusEditor& o) : CFXWindowedEditor(o), fx(o.fx)
-{
-    sharePanel();
-}
-
-CFXChorusEditor::~CFXChorusEditor()
-{
-    removeAll(true);
-    setBackground(nullptr);
-    releaseGlobalBitmap(&gPanel);
-}
-
-void CFXChorusEditor::sharePanel()
-{
-    openResources();
-    shareGlobalBitmap(&gPanel, "ShimmeraPanel.png");
-    closeResources();
-    setBackground(gPanel);
 }
 
 bool CFXChorusEditor::isTypeOf(const char* name) const

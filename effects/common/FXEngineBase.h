@@ -3,6 +3,8 @@
 // bitcrusher engines): rate, tempo, block size, bypass and the silence count that tells whether the
 // engine still has a tail to play.
 
+#include "dsp/SampleRates.h"
+
 namespace libFX
 {
 
@@ -36,8 +38,8 @@ public:
 
 protected:
     bool bypass = false;
-    float tempo = 120.0f;
-    float sampleRate = 44100.0f;
+    float tempo = DSP::kDefaultTempo;
+    float sampleRate = DSP::kDefaultSampleRate;
     long tailLength = 0;
     long silenceCounter = 0;
     int blockSize = 512;

@@ -3,6 +3,7 @@
 // and the chorus: one value per call, eight shapes, no table and no virtual call. Each shape is a plain
 // function over the oscillator's record, chosen when the shape is set.
 
+#include "dsp/SampleRates.h"
 #include <cstdint>
 
 namespace DSP
@@ -75,10 +76,10 @@ public:
     // The whole oscillator: every shape function works on this record alone.
     struct LFO_DATA
     {
-        double sampleRate = 44100.0;
+        double sampleRate = DSP::kDefaultSampleRateD;
         double frequency = 10.0;
         int32_t syncMode = 0; // 0 free running, else a sync index 1 .. 24
-        double tempo = 120.0;
+        double tempo = DSP::kDefaultTempo;
         double startPhase = 0.0; // cycles
         bool jumpPending = false;
         SineState sine;

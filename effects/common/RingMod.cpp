@@ -1,4 +1,5 @@
 #include "effects/common/RingMod.h"
+#include "dsp/SampleRates.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ constexpr float kGateFrequency = 0.0101f;
 
 CFXRingMod::CFXRingMod()
 {
-    sampleRate = 44100.0f;
+    sampleRate = DSP::kDefaultSampleRate;
     carrier.setSampleRate(sampleRate);
     carrier.setFrequency(frequency);
 }

@@ -3,6 +3,8 @@
 // complex multiply per sample (the ring modulator's carrier). A phase jump from setStartOffset waits for
 // the next single-precision sample.
 
+#include "dsp/SampleRates.h"
+
 namespace DSP
 {
 namespace Generators
@@ -50,7 +52,7 @@ public:
 
 protected:
     double startOffset = 0.0; // cycles
-    double sampleRate = 44100.0;
+    double sampleRate = DSP::kDefaultSampleRateD;
     double frequency = 100.0;
 };
 

@@ -1,4 +1,5 @@
 #include "effects/common/Vibrato.h"
+#include "dsp/SampleRates.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ CVibrato::CVibrato()
     for (Generators::CFastLFO* lfo : {&lfoA, &lfoB})
     {
         lfo->setShape(Generators::CFastLFO::kSine);
-        lfo->setSampleRate(44100.0);
+        lfo->setSampleRate(DSP::kDefaultSampleRateD);
         lfo->setFrequency(6.0);
     }
     lfoA.setStartPhase(0.0);

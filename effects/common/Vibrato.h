@@ -4,6 +4,7 @@
 // uses the second oscillator and line.
 
 #include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 #include "effects/common/FastLFO.h"
 
 #include <cmath>
@@ -147,7 +148,7 @@ protected:
     float depthTarget = 0.0f;
     float startPhase = 0.0f;
     float depthSetting = 0.0f;
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     float toneCoefficient = 1.0f;
     float lfoGain = 1.0f;
     float lfoGainTarget = 1.0f;

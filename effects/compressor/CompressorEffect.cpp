@@ -1,8 +1,10 @@
 #include "effects/compressor/CompressorEffect.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/text/Format.h"
+#include "effects/compressor/CompressorEditor.h"
 
 #include <cstring>
 
@@ -35,8 +37,8 @@ CFXCompressor::CFXCompressor()
 {
     engine_.setBlockSize(88);
     engine_.setLookAheadSamples(static_cast<long>(sampleRate_ * 0.0025));
-    sampleRate_ = 44100.0f;
-    engine_.setSampleRate(44100.0f);
+    sampleRate_ = DSP::kDefaultSampleRate;
+    engine_.setSampleRate(DSP::kDefaultSampleRate);
     engine_.setLookAheadSamples(110);
     for (const auto& row : gCompressorParams)
     {
@@ -51,8 +53,17 @@ CFXCompressor::CFXCompressor()
 
 CFXCompressor::~CFXCompressor()
 {
+    // Its controls listen to the properties, which go after this body.
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
+}
+
+Pavo::CFXGenericEditor* CFXCompressor::getEditor()
+{
+    if (!editor_) editor_ = new Pavo::CFXCompressorEditor(this);
+    return editor_;
 }
 
 void CFXCompressor::process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames)

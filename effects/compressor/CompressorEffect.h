@@ -1,6 +1,6 @@
 #pragma once
 // The Squeezel effect: seven parameters on the look-ahead compressor, with a side-chain input for its
-// detector and an input meter for the editor. The editor view is not part of this build yet.
+// detector and an input meter for the editor, which the effect makes on first request and keeps.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -44,7 +44,8 @@ public:
     // Main thread, not while processing (they allocate).
     void setSampleRate(float rate) override;
     void setBlockSize(long frames) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: made on the first call, deleted with the effect.
+    Pavo::CFXGenericEditor* getEditor() override;
     // Main thread, not while processing.
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
@@ -61,6 +62,7 @@ public:
     FXCompressor& getEngine() { return engine_; }
 
 private:
+    Pavo::CFXGenericEditor* editor_ = nullptr;
     float modValues_[kNumRows] = {};
     DSP::CGain inputMeter_;
     FXCompressor engine_;

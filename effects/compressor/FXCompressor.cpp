@@ -1,4 +1,6 @@
 #include "effects/compressor/FXCompressor.h"
+#include "dsp/BlockPieces.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/Memory.h"
 
@@ -39,7 +41,7 @@ FXCompressor::FXCompressor()
     computeCoefficients();
     detector = DSP::MEMORY::getEmptyBufferFloat(blockSize);
     scratch = DSP::MEMORY::getEmptyBufferFloat(blockSize);
-    setLookAheadSamples(static_cast<long>(44100.0 * 2.5 * 0.001));
+    setLookAheadSamples(static_cast<long>(DSP::kDefaultSampleRateD * 2.5 * 0.001));
 }
 
 FXCompressor::~FXCompressor()
@@ -136,7 +138,7 @@ void FXCompressor::reset()
     for (float* b : {delayL, delayR, dryDelayL, dryDelayR})
         DSP::MEMORY::clearBuffer(b, windowLength);
     DSP::MEMORY::clearBuffer(window, windowLength + 2);
-    meterGain = 1.0f;
+    meterGain.store(1.0f, std::memory_order_relaxed);
     // Unity, not 0: from 0 every reset (transport start, bypass) would fade the output in over the release.
     smoothedGain = 1.0f;
     envelope = 0.0f;
@@ -187,13 +189,13 @@ void FXCompressor::process(float* outL, float* outR, float* scL, float* scR, flo
                            long frames)
 {
     if (!outL || !outR || frames < 1 || !ready()) return;
-    for (long done = 0; done < frames;)
-    {
-        const long n = std::min(frames - done, blockSize);
-        const auto at = [done](float* p) { return p ? p + done : nullptr; };
-        processPiece(outL + done, outR + done, at(scL), at(scR), at(dryL), at(dryR), n);
-        done += n;
-    }
+    DSP::forEachPiece(frames, blockSize,
+                      [&](long done, long n)
+                      {
+                          processPiece(outL + done, outR + done, DSP::pieceOf(scL, done),
+                                       DSP::pieceOf(scR, done), DSP::pieceOf(dryL, done),
+                                       DSP::pieceOf(dryR, done), n);
+                      });
 }
 
 void FXCompressor::detect(const float* left, const float* right, long n)
@@ -326,6 +328,7 @@ void FXCompressor::processPiece(float* outL, float* outR, float* scL, float* scR
         const float wr = outR[i] * gain;
         outL[i] = dl + (wl - dl) * mixCurrent;
         outR[i] = dr + (wr - dr) * mixCurrent;
-        meterGain = smoothedGain;
     }
+    // The meter reads the last sample's gain; once per piece keeps the atomic out of the loop.
+    if (n > 0) meterGain.store(smoothedGain, std::memory_order_relaxed);
 }

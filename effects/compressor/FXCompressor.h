@@ -4,6 +4,10 @@
 // make-up gain and a dry/wet mix against the equally delayed input. The whole path is delayed by the
 // look-ahead, which is the latency it adds.
 
+#include "dsp/SampleRates.h"
+
+#include <atomic>
+
 class FXCompressor
 {
 public:
@@ -44,7 +48,7 @@ public:
     void process(float* outL, float* outR, float* scL, float* scR, float* dryL, float* dryR, long frames);
 
     // Any thread, without a lock: the gain applied last.
-    float getMeterGain() const { return meterGain; }
+    float getMeterGain() const { return meterGain.load(std::memory_order_relaxed); }
     long getLookAheadSamples() const { return windowLength; }
     long getBlockSize() const { return blockSize; }
     float getAutoGain() const { return autoGain; }
@@ -85,9 +89,10 @@ private:
     float mixCurrent = 0.0f;
     float attackMs = 5.0f;
     float releaseMs = 50.0f;
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     long blockSize = 4096;
-    float meterGain = 1.0f;
+    // Published by the audio thread for the editor's gain-reduction meter.
+    std::atomic<float> meterGain{1.0f};
     long lookAhead = 110;
     float staticFactor = 1.0f;
     float* window = nullptr;

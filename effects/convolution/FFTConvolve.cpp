@@ -244,7 +244,7 @@ void CImp_FFTConvolve::inverse(const float* src, float* dst, Ipp8u* work)
 
 void CImp_FFTConvolve::releaseBuffers()
 {
-    for (CNChannelBuffer& b : buffers)
+    for (CImpChannelBuffer& b : buffers)
         b.free();
     if (rings[0]) rings[0]->free();
     if (rings[1]) rings[1]->free();
@@ -362,7 +362,7 @@ void CImp_FFTConvolve::finishWorkerPass()
 void CImp_FFTConvolve::clearNow()
 {
     clearRequested = false;
-    for (CNChannelBuffer& b : buffers)
+    for (CImpChannelBuffer& b : buffers)
         b.clear();
     if (rings[0]) rings[0]->clear();
     if (rings[1]) rings[1]->clear();

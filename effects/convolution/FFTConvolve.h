@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/threads/Thread.h"
-#include "effects/convolution/NChannelBuffer.h"
+#include "effects/convolution/ImpChannelBuffer.h"
 #include "platform/ipp/IppTypes.h"
 
 #include <atomic>
@@ -121,7 +121,7 @@ private:
     Ipp8u* fftWorkWorker = nullptr; // the worker's, so both can transform at once
     float* scratch = nullptr;
     int position = 0;
-    CNChannelBuffer buffers[kBufferCount];
+    CImpChannelBuffer buffers[kBufferCount];
     CCircFFTBuffer* rings[2] = {nullptr, nullptr};
     int productsDone = 0;
     float outputScale;

@@ -1,9 +1,12 @@
 #include "effects/convolution/FXImpulse.h"
+#include "dsp/BlockPieces.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/prefs/Preferences.h"
 #include "core/text/Format.h"
 #include "dsp/SampleRateConvert.h"
+#include "effects/convolution/ImpulseEditor.h"
 #include "effects/convolution/ImpulseResponse.h"
 
 #include <cmath>
@@ -26,15 +29,15 @@ CFXImpulse::CFXImpulse()
 {
     for (CSampleRateConvert_32*& c : converters)
         c = new CSampleRateConvert_32();
-    converters[kInLeft]->set_SampleRateOut(44100.0f);
-    converters[kInRight]->set_SampleRateOut(44100.0f);
-    converters[kOutLeft]->set_SampleRateIn(44100.0f);
-    converters[kOutRight]->set_SampleRateIn(44100.0f);
-    setSampleRate(44100.0f); // the engine does not exist yet: no engine call
+    converters[kInLeft]->set_SampleRateOut(DSP::kEngineRate);
+    converters[kInRight]->set_SampleRateOut(DSP::kEngineRate);
+    converters[kOutLeft]->set_SampleRateIn(DSP::kEngineRate);
+    converters[kOutRight]->set_SampleRateIn(DSP::kEngineRate);
+    setSampleRate(DSP::kEngineRate); // the engine does not exist yet: no engine call
     setBlockSize(1024);
     engine = new CImpulseResponse();
     engine->setHandOver(&properties_.handOver());
-    engine->setSampleRate(44100.0f);
+    engine->setSampleRate(DSP::kEngineRate);
     engine->setBlockSize(internalBlock);
 
     char threading[260];
@@ -56,11 +59,15 @@ CFXImpulse::CFXImpulse()
         }
     }
     attachParameterToSlot(0, 0);
+    // The construction reference is the effect's; the shell borrows the view while a window is open.
+    editor = new Pavo::CFXImpulseEditor(this);
     loadDefaultSettings();
 }
 
 CFXImpulse::~CFXImpulse()
 {
+    if (editor) editor->forget();
+    editor = nullptr;
     delete engine;
     for (CSampleRateConvert_32* c : converters)
         delete c;
@@ -69,7 +76,7 @@ CFXImpulse::~CFXImpulse()
 void CFXImpulse::setBlockSize(long n)
 {
     if (n < 1) return;
-    const float ratio = 44100.0f / sampleRate_;
+    const float ratio = DSP::kEngineRate / sampleRate_;
     internalBlock = long(float(n) * ratio + 1.0f) + 10;
     converters[kInLeft]->set_BlockSize(int(n), int(internalBlock));
     converters[kInRight]->set_BlockSize(int(n), int(internalBlock));
@@ -95,7 +102,7 @@ void CFXImpulse::setSampleRate(float fs)
     converters[kOutRight]->set_SampleRateOut(fs);
     sampleRate_ = fs;
     setBlockSize(blockSize_);
-    if (engine) engine->setSampleRate(44100.0f);
+    if (engine) engine->setSampleRate(DSP::kEngineRate);
     tailLength_ = long(fs * 0.5f);
 }
 
@@ -109,15 +116,13 @@ void CFXImpulse::process(float** in, float** out, Arvo::CHostTimeInfo&, long fra
         return;
     }
     // A host that exceeds the block size it announced is served in announced pieces.
-    long done = 0;
-    while (done < frames)
-    {
-        const long n = std::min(frames - done, blockSize_);
-        float* inPart[2] = {in[0] + done, in[1] + done};
-        float* outPart[2] = {out[0] + done, out[1] + done};
-        processChunk(inPart, outPart, n);
-        done += n;
-    }
+    DSP::forEachPiece(frames, blockSize_,
+                      [&](long done, long n)
+                      {
+                          float* inPart[2] = {in[0] + done, in[1] + done};
+                          float* outPart[2] = {out[0] + done, out[1] + done};
+                          processChunk(inPart, outPart, n);
+                      });
 }
 
 void CFXImpulse::processChunk(float** in, float** out, long n)
@@ -194,10 +199,30 @@ void CFXImpulse::parameterChanged(Arvo::ParameterProperty* property)
     engine->setParameter(int(row), v);
 }
 
+Pavo::CFXGenericEditor* CFXImpulse::getEditor()
+{
+    return editor;
+}
+
+void CFXImpulse::editorRefresh(bool reportUnusable)
+{
+    if (!editor || !engine) return;
+    int length = 0;
+    float** data = engine->getSampleData(length);
+    editor->sampleDataChanged(data, length);
+    editor->sampleNameChanged(engine->getSampleName());
+    if (reportUnusable && engine->isUnusable()) editor->displayLoadError();
+}
+
 bool CFXImpulse::loadImpulseFromFile(const char* path)
 {
     const bool ok = engine && engine->loadIRFromFile(path);
-    editorRefresh();
+    editorRefresh(false);
+    if (!editor || !engine) return ok;
+    if (engine->isUnusable())
+        editor->displayLoadError();
+    else if (!ok)
+        editor->displayLoadError(Pavo::CFXImpulseEditor::refusalReason(path));
     return ok;
 }
 
@@ -337,7 +362,7 @@ void CFXImpulse::renderReleaseTime(const Arvo::ParameterProperty* property, char
         else
             T = N * double(value);
     }
-    const double t = T / (pitch > 0 ? pitch : 1.0) / 44100.0;
+    const double t = T / (pitch > 0 ? pitch : 1.0) / double(DSP::kEngineRate);
     if (t < 1.0)
         Core::formatText(text, Arvo::kParameterTextSize, "%.2f%%(@%.2f%s)", double(value) * 100.0, t * 1000.0,
                          "ms");

@@ -9,9 +9,13 @@
 
 class CImpulseResponse;
 class CSampleRateConvert_32;
+namespace Pavo
+{
+class CFXImpulseEditor;
+}
 
 // The Convolva effect: converts host blocks to 44100 Hz, runs the impulse-response engine and converts
-// back; keeps the response inside its state. The editor view is not part of this build yet.
+// back; keeps the response inside its state; owns its editor view for its whole life.
 class CFXImpulse : public CInsertFX, public Arvo::ParameterChangeListener, public IImpulseEditorInterface
 {
 public:
@@ -29,7 +33,7 @@ public:
     void getDataChunk(char** out, long& size) override;
     // Main thread: false, with every parameter and the response unchanged, for a chunk that cannot be read.
     bool setDataChunk(char* data, long size) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    Pavo::CFXGenericEditor* getEditor() override;
     // Main thread.
     void reset() override;
     int getParameterCount() const override { return kImpulseParamCount; }
@@ -43,7 +47,8 @@ public:
     // Any thread that sets a property.
     void parameterChanged(Arvo::ParameterProperty* property) override;
 
-    // Main thread (the editor's picker and envelope view).
+    // Main thread (the editor's picker and envelope view). A refused file changes nothing and the
+    // editor says why.
     bool loadImpulseFromFile(const char* path) override;
     void getImpulseData(float** left, float** right, int& length) override;
     void endEdit(int row) override;
@@ -61,7 +66,10 @@ public:
 
 private:
     void processChunk(float** in, float** out, long n);
-    void editorRefresh() {}
+    // Main thread: scope and name from the engine; the error box when the engine is unusable.
+    void editorRefresh(bool reportUnusable = true);
+
+    Pavo::CFXImpulseEditor* editor = nullptr;
 
     float modOffsets[kImpulseParamCount] = {};
     CImpulseResponse* engine = nullptr;

@@ -1,4 +1,5 @@
 #include "effects/convolution/ImpulseResponse.h"
+#include "dsp/SampleRates.h"
 
 #include "core/files/Paths.h"
 #include "core/params/ParameterHandOver.h"
@@ -78,10 +79,10 @@ CImpulseResponse::CImpulseResponse()
     threading = true;
     live = makeConvolvers(nullptr, 0);
     midFilter = new DSP::Filter::CEQFilter();
-    midFilter->setSampleRate(44100);
+    midFilter->setSampleRate(DSP::kEngineRate);
     midFilter->update_coeffs(6, 500.0f, 1.34f, 0.0f, true);
     highFilter = new DSP::Filter::CEQFilter();
-    highFilter->setSampleRate(44100);
+    highFilter->setSampleRate(DSP::kEngineRate);
     highFilter->update_coeffs(6, 10154.0f, 2.62f, 0.0f, true);
 }
 
@@ -536,7 +537,7 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
         return false;
     const int64_t r = int64_t(rate);
     const int64_t F = frames;
-    const int64_t N = F * 44100 / r; // 48,000 frames at 48 kHz give exactly 44,100
+    const int64_t N = F * DSP::kEngineRateHz / r; // 48,000 frames at 48 kHz give exactly 44,100
     if (N < 1 || N > ImpulseLimits::kMaxFrames) return false;
 
     float* fresh[2] = {ippsMalloc_32f(int(N + 2)), ippsMalloc_32f(int(N + 2))};
@@ -552,15 +553,15 @@ bool CImpulseResponse::loadIRFromFile(const char* path)
         const float* in = read.data[c];
         float* out = fresh[c];
         ippsZero_32f(out, int(N + 2));
-        if (r == 44100)
+        if (r == DSP::kEngineRateHz)
             std::memcpy(out, in, sizeof(float) * size_t(N));
         else
             for (int64_t k = 0; k < N; ++k)
             {
                 // Exact integer position k x r / 44100, so long files do not drift.
                 const int64_t num = k * r;
-                const int64_t i = num / 44100;
-                const float frac = float(double(num % 44100) / 44100.0);
+                const int64_t i = num / DSP::kEngineRateHz;
+                const float frac = float(double(num % DSP::kEngineRateHz) / double(DSP::kEngineRateHz));
                 float v = in[i];
                 if (i + 1 < F) v = v + (in[i + 1] - v) * frac;
                 out[k] = v;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "dsp/SampleRates.h"
 #include "effects/convolution/FFTConvolve.h"
 #include "effects/convolution/ImpulseParams.h"
 #include "effects/convolution/ImpulsePreProcessor.h"
 #include "effects/convolution/ImpulsePreset.h"
-#include "effects/convolution/NChannelBuffer.h"
+#include "effects/convolution/ImpChannelBuffer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -111,11 +112,11 @@ private:
     void freeSamples();
     void gainStage(Smoothed& g, const float* inL, const float* inR, float* outL, float* outR, int n);
 
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kEngineRate;
     CImpulsePreProcessor::PARAMETER_SET envelope;
     float* samples[2] = {nullptr, nullptr};
     uint32_t sampleLength = 0;
-    CNChannelBuffer inputBuffer, delayedBuffer, wetBuffer, tailBuffer;
+    CImpChannelBuffer inputBuffer, delayedBuffer, wetBuffer, tailBuffer;
     long workLength = 0;
     // Written by the listener (on the audio thread while processing runs) and by restores.
     std::atomic<float> parameters[kImpulseParamCount] = {};
@@ -140,7 +141,7 @@ private:
     std::atomic<int> midType{6};
     int midTypeApplied = 6; // audio thread
     int preDelayWrite = 0;
-    CNChannelBuffer preDelayRing;
+    CImpChannelBuffer preDelayRing;
     float preDelayLength = 0;
     std::atomic<float> preDelayTime{50};
 };

@@ -1,4 +1,5 @@
 #include "effects/delay/DelayEngine.h"
+#include "dsp/BlockPieces.h"
 
 #include "dsp/Memory.h"
 #include "effects/common/SyncTimes.h"
@@ -164,29 +165,28 @@ void libFXDelay::process(float** in, float** out, int frames, double)
         copyIfApart(out[1], in[1], frames);
         return;
     }
-    for (int done = 0; done < frames;)
-    {
-        const int n = std::min(frames - done, blockSize);
-        std::memcpy(dry[0], in[0] + done, sizeof(float) * static_cast<size_t>(n));
-        std::memcpy(dry[1], in[1] + done, sizeof(float) * static_cast<size_t>(n));
-        float* outPart[2] = {out[0] + done, out[1] + done};
-        if (kill)
-        {
-            copyIfApart(outPart[0], dry[0], n);
-            copyIfApart(outPart[1], dry[1], n);
-        }
-        else
-        {
-            delayLine.processAudio(dry, outPart, n);
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            outPart[0][i] = clampOutput(outPart[0][i]);
-            outPart[1][i] = clampOutput(outPart[1][i]);
-        }
-        dryWet.processReplace_FXMix(outPart, dry, n);
-        done += n;
-    }
+    DSP::forEachPiece(frames, blockSize,
+                      [&](int done, int n)
+                      {
+                          std::memcpy(dry[0], in[0] + done, sizeof(float) * static_cast<size_t>(n));
+                          std::memcpy(dry[1], in[1] + done, sizeof(float) * static_cast<size_t>(n));
+                          float* outPart[2] = {out[0] + done, out[1] + done};
+                          if (kill)
+                          {
+                              copyIfApart(outPart[0], dry[0], n);
+                              copyIfApart(outPart[1], dry[1], n);
+                          }
+                          else
+                          {
+                              delayLine.processAudio(dry, outPart, n);
+                          }
+                          for (int i = 0; i < n; ++i)
+                          {
+                              outPart[0][i] = clampOutput(outPart[0][i]);
+                              outPart[1][i] = clampOutput(outPart[1][i]);
+                          }
+                          dryWet.processReplace_FXMix(outPart, dry, n);
+                      });
 }
 
 } // namespace libFX

@@ -1,7 +1,10 @@
 #include "effects/delay/FXDelay.h"
+#include "dsp/BlockPieces.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/delay/DelayEditor.h"
 #include "effects/delay/DelayEngine.h"
 
 #include <algorithm>
@@ -32,7 +35,7 @@ CFXDelay::CFXDelay()
     engine = new (std::nothrow) libFX::libFXDelay();
     if (engine)
     {
-        engine->setSampleRate(44100.0f);
+        engine->setSampleRate(DSP::kDefaultSampleRate);
         engine->setTailLength(22050);
         engine->setBlockSize(static_cast<int>(blockSize_));
     }
@@ -50,7 +53,17 @@ CFXDelay::CFXDelay()
 
 CFXDelay::~CFXDelay()
 {
+    if (editor) editor->forget();
+    editor = nullptr;
     delete engine;
+}
+
+// Made on the first call, which the shell makes once the effect's set-up is over: listeners that join
+// during the set-up count as the effect's own and would hear the editor's changes on the audio thread.
+Pavo::CFXGenericEditor* CFXDelay::getEditor()
+{
+    if (!editor) editor = new Pavo::CFXDelayEditor(this);
+    return editor;
 }
 
 void CFXDelay::process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames)
@@ -68,14 +81,15 @@ void CFXDelay::process(float** in, float** out, Arvo::CHostTimeInfo& time, long 
         tempo_ = time.tempo;
         engine->setTempo(tempo_);
     }
-    for (long done = 0; done < frames;)
-    {
-        const int n = static_cast<int>(std::min(frames - done, 1L << 20));
-        float* inPart[2] = {in[0] + done, in[1] + done};
-        float* outPart[2] = {out[0] + done, out[1] + done};
-        engine->process(inPart, outPart, n, time.samplePosition + static_cast<double>(done));
-        done += n;
-    }
+    // The engine counts frames in int.
+    DSP::forEachPiece(frames, 1L << 20,
+                      [&](long done, long n)
+                      {
+                          float* inPart[2] = {in[0] + done, in[1] + done};
+                          float* outPart[2] = {out[0] + done, out[1] + done};
+                          engine->process(inPart, outPart, static_cast<int>(n),
+                                          time.samplePosition + static_cast<double>(done));
+                      });
 }
 
 bool CFXDelay::isActive() const

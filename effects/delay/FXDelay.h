@@ -1,8 +1,8 @@
 #pragma once
 // The Echora effect: twelve parameters over the delay engine. Parameter changes reach it on the audio
 // thread while processing runs (the framework's hand-over), and the rings are sized at set-up for
-// the longest time the parameters and the tempo allow, so no block waits or allocates. The editor
-// view is not part of this build yet.
+// the longest time the parameters and the tempo allow, so no block waits or allocates. The effect
+// makes its editor view once, when first asked, and keeps it for its whole life.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -11,6 +11,10 @@
 namespace libFX
 {
 class libFXDelay;
+}
+namespace Pavo
+{
+class CFXDelayEditor;
 }
 
 class CFXDelay : public CInsertFX, public Arvo::ParameterChangeListener
@@ -27,7 +31,8 @@ public:
     // Set-up thread, not while processing.
     void setSampleRate(float rate) override;
     void setBlockSize(long frames) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread; the first call makes the view.
+    Pavo::CFXGenericEditor* getEditor() override;
     // Main thread.
     void setBypass(bool bypass) override;
     void reset() override;
@@ -50,6 +55,7 @@ public:
 
 private:
     libFX::libFXDelay* engine = nullptr;
+    Pavo::CFXDelayEditor* editor = nullptr;
     float modValues[kDelayParamCount] = {};
     bool interlock = false;
 };

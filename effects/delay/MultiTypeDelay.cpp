@@ -1,4 +1,6 @@
 #include "effects/delay/MultiTypeDelay.h"
+#include "dsp/BlockPieces.h"
+#include "dsp/SampleRates.h"
 
 #include "dsp/AntiDenormal.h"
 #include "dsp/BeatTime.h"
@@ -117,7 +119,7 @@ CMultiTypeDelay::CMultiTypeDelay()
         v->setParameter(FX::CVibrato::kDepth, 1.0f);
     }
     for (Filter::CEQFilter* f : {&lowPassPeakLeft, &lowPassPeakRight, &highPassPeakLeft, &highPassPeakRight})
-        f->setSampleRate(44100);
+        f->setSampleRate(DSP::kDefaultSampleRate);
     setLPF(22000.0f);
     setHPF(1.0f);
 }
@@ -368,14 +370,13 @@ void CMultiTypeDelay::processAudio(float** in, float** out, long frames)
         usedFront = std::max(usedFront, tapA + 1);
         usedBack = std::max(usedBack, tapB + 1);
     }
-    for (long done = 0; done < frames;)
-    {
-        const long n = std::min(frames - done, blockSize);
-        float* inPart[2] = {in[0] + done, in[1] + done};
-        float* outPart[2] = {out[0] + done, out[1] + done};
-        processChunk(inPart, outPart, n);
-        done += n;
-    }
+    DSP::forEachPiece(frames, blockSize,
+                      [&](long done, long n)
+                      {
+                          float* inPart[2] = {in[0] + done, in[1] + done};
+                          float* outPart[2] = {out[0] + done, out[1] + done};
+                          processChunk(inPart, outPart, n);
+                      });
     recoverFromNonFinite();
     active = silenceCounter < tailLength;
 }

@@ -7,6 +7,7 @@
 
 #include "dsp/EQFilter.h"
 #include "dsp/Memory.h"
+#include "dsp/SampleRates.h"
 #include "effects/common/RateReduction.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/common/Vibrato.h"
@@ -19,7 +20,7 @@ namespace DELAY
 // The one-pole loop filters of one channel.
 struct FilterRecord
 {
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     float lowPassCoefficient = 0.0f;
     float highPassCoefficient = 0.0f;
     float lowPassState[2] = {};
@@ -131,7 +132,7 @@ private:
     bool sizeRings(float rate);
     long fittingSamples(long n) const;
 
-    float sampleRate = 44100.0f;
+    float sampleRate = DSP::kDefaultSampleRate;
     long blockSize = 512;
     MEMORY::CFloatBuffer* buffer = nullptr;
     CSmoothDelayMono crossLine{kCrossLineCapacity};

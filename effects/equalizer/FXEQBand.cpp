@@ -2,6 +2,7 @@
 
 #include "core/params/ParameterProperty.h"
 #include "dsp/AntiDenormal.h"
+#include "effects/equalizer/EQCoefficients.h"
 #include "effects/equalizer/EQParams.h"
 #include "effects/equalizer/FXEqualizer.h"
 
@@ -53,59 +54,10 @@ void CFXEQ_Band::updateCoeffs()
     constexpr double kPi = 3.14159265358979323846;
     const double fs = sampleRate_;
     const double f = std::min(std::max(double(frequency_), 5.0), 0.5 * fs - 50.0);
-    const double w0 = 2.0 * kPi * f / fs;
-    const double cw = std::cos(w0), sw = std::sin(w0);
-    const double q = convertQ(q_);
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
-    switch (type_)
-    {
-    case kEQLowPass:
-    case kEQHighPass:
-    {
-        const double alpha = sw / (2.0 * q);
-        const double sign = type_ == kEQLowPass ? -1.0 : 1.0;
-        b0 = b2 = (1.0 + sign * cw) / 2.0;
-        b1 = -sign * (1.0 + sign * cw);
-        a0 = 1.0 + alpha;
-        a1 = -2.0 * cw;
-        a2 = 1.0 - alpha;
-        break;
-    }
-    case kEQPeak:
-    {
-        const double A = std::pow(10.0, gain_ / 40.0);
-        const double alpha = sw * std::sinh(0.34657359027997264 * q * w0 / sw);
-        b0 = 1.0 + alpha * A;
-        b1 = -2.0 * cw;
-        b2 = 1.0 - alpha * A;
-        a0 = 1.0 + alpha / A;
-        a1 = -2.0 * cw;
-        a2 = 1.0 - alpha / A;
-        break;
-    }
-    case kEQLowShelf:
-    case kEQHighShelf:
-    {
-        const double A = std::pow(10.0, gain_ / 40.0);
-        const double s = std::sqrt(A) * sw / q;
-        const double c = type_ == kEQLowShelf ? cw : -cw;
-        const double sign = type_ == kEQLowShelf ? 1.0 : -1.0;
-        b0 = A * ((A + 1.0) - (A - 1.0) * c + s);
-        b1 = sign * 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
-        b2 = A * ((A + 1.0) - (A - 1.0) * c - s);
-        a0 = (A + 1.0) + (A - 1.0) * c + s;
-        a1 = -sign * 2.0 * ((A - 1.0) + (A + 1.0) * c);
-        a2 = (A + 1.0) + (A - 1.0) * c - s;
-        break;
-    }
-    default:
-        break; // type 5 and anything else the table might hold pass the signal unchanged
-    }
-    coeffs_[0] = static_cast<float>(b0 / a0);
-    coeffs_[1] = static_cast<float>(b1 / a0);
-    coeffs_[2] = static_cast<float>(b2 / a0);
-    coeffs_[3] = static_cast<float>(a1 / a0);
-    coeffs_[4] = static_cast<float>(a2 / a0);
+    double c[5];
+    computeEQCoefficients(type_, 2.0 * kPi * f / fs, convertQ(q_), gain_, c);
+    for (int i = 0; i < 5; ++i)
+        coeffs_[i] = static_cast<float>(c[i]);
 }
 
 void CFXEQ_Band::process(float* left, float* right, long frames)

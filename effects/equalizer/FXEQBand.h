@@ -3,6 +3,7 @@
 // five properties.
 
 #include "core/params/ParameterChangeListener.h"
+#include "dsp/SampleRates.h"
 
 namespace Arvo
 {
@@ -40,7 +41,7 @@ public:
 
 private:
     float state_[8] = {};
-    float sampleRate_ = 44100.0f;
+    float sampleRate_ = DSP::kDefaultSampleRate;
     float coeffs_[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     int type_ = 0;
     float frequency_ = 220.0f;

@@ -2,6 +2,7 @@
 
 #include "core/params/ParameterProperty.h"
 #include "effects/equalizer/FXEQBand.h"
+#include "effects/equalizer/editor/CFXEqEditor.h"
 
 #include <cstring>
 
@@ -25,6 +26,10 @@ CFXEqualizer::CFXEqualizer()
         bands_[b] = band;
         band->setConstructed();
     }
+    // The bands are the effect's own listeners; the editor's controls, registered from here on, are
+    // told at once on the thread that changes a value instead of waiting for the next audio block.
+    properties_.handOver().endEffectSetUp();
+    editor_ = new Pavo::CFXEqEditor(this);
     attachParameterToSlot(0, 0);
 }
 
@@ -37,6 +42,18 @@ CFXEqualizer::~CFXEqualizer()
         delete band;
         band = nullptr;
     }
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
+}
+
+Pavo::CFXGenericEditor* CFXEqualizer::getEditor()
+{
+    return editor_;
+}
+
+void CFXEqualizer::bandEnableChanged()
+{
+    if (editor_) editor_->requestRedraw();
 }
 
 Arvo::ParameterProperty* CFXEqualizer::enableProperty(int b) const

@@ -10,6 +10,11 @@
 
 class CFXEQ_Band;
 
+namespace Pavo
+{
+class CFXEqEditor;
+}
+
 class CFXEqualizer : public CInsertFX
 {
 public:
@@ -25,8 +30,9 @@ public:
     void setSampleRate(float fs) override;
     void getDataChunk(char** out, long& size) override;
     bool setDataChunk(char* data, long size) override;
-    // No editor view in this build.
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the effect's own editor view, made with the effect and owned by it (callers take no
+    // reference).
+    Pavo::CFXGenericEditor* getEditor() override;
     // Main thread (the shell's "Bypass" parameter).
     void setBypass(bool bypass) override;
     // Any thread: true when every band's Enable is off.
@@ -52,8 +58,8 @@ public:
     CSpectrumFeed& getSpectrumFeed() { return feed_; }
     int getAnalyserWritePosition() const { return writePosition_; }
 
-    // A band's Enable changed after construction: the editor redraws.
-    void bandEnableChanged() {}
+    // Any thread: a band's Enable changed after construction; the whole editor redraws.
+    void bandEnableChanged();
     const CFXEQ_Band* getBand(int b) const { return bands_[b]; }
     bool getRememberedEnable(int b) const { return rememberedEnable_[b]; }
     long getSilentSampleCount() const { return tailCounter_; }
@@ -64,6 +70,7 @@ private:
     void updateFFT();
     Arvo::ParameterProperty* enableProperty(int b) const;
 
+    Pavo::CFXEqEditor* editor_ = nullptr;
     float* modTable_[kEQParamCount] = {};
     CFXEQ_Band* bands_[kEQBands] = {};
     // Written on the audio thread (bypass) and by state loads on the main thread.

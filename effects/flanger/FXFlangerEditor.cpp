@@ -12,7 +12,8 @@ namespace
 // Shared by every flanger editor of the bundle through their reference counts.
 CBitmap* gOnOffButton = nullptr;
 CBitmap* gMiniDial = nullptr;
-CBitmap* gPanel = nullptr;
+// The panel with the controls' names covers the whole window.
+const CRect kPanelRect(0, 0, 700, 450);
 
 constexpr long kMiniDialFrames = 65;
 constexpr double kMiniDialSize = 15;
@@ -27,11 +28,10 @@ Arvo::ParameterProperty* row(CFXFlanger* fx, int r)
 } // namespace
 
 CFXFlangerEditor::CFXFlangerEditor(CFXFlanger* effect)
-    : CFXWindowedEditor(effect), fx(effect), syncProperty(row(effect, CFXFlanger::kSync)),
+    : CFXWindowedEditor(effect, kPanelName, kPanelRect), fx(effect), syncProperty(row(effect, CFXFlanger::kSync)),
       speed(syncProperty, row(effect, CFXFlanger::kSpeed), row(effect, CFXFlanger::kSpeedSynced))
 {
     shareBitmaps();
-    setMouseEnabled(true);
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
@@ -40,6 +40,8 @@ CFXFlangerEditor::CFXFlangerEditor(const CFXFlangerEditor& o)
       speed(o.syncProperty, row(o.fx, CFXFlanger::kSpeed), row(o.fx, CFXFlanger::kSpeedSynced))
 {
     shareBitmaps();
+    // A copy of an open editor holds copies of its controls.
+    speed.copyControls(o.speed, o, *this);
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
@@ -48,8 +50,7 @@ CFXFlangerEditor::~CFXFlangerEditor()
     if (syncProperty) syncProperty->ForgetListener(this);
     speed.removed();
     removeAll(true);
-    setBackground(nullptr);
-    for (CBitmap** b : {&gOnOffButton, &gMiniDial, &gPanel})
+    for (CBitmap** b : {&gOnOffButton, &gMiniDial})
         releaseGlobalBitmap(b);
 }
 
@@ -58,9 +59,7 @@ void CFXFlangerEditor::shareBitmaps()
     openResources();
     shareGlobalBitmap(&gOnOffButton, "OnOff_Button.png");
     shareGlobalBitmap(&gMiniDial, "MiniDial.png");
-    shareGlobalBitmap(&gPanel, "JetsweepPanel.png");
     closeResources();
-    setBackground(gPanel);
 }
 
 bool CFXFlangerEditor::isTypeOf(const char* name) const
@@ -78,7 +77,10 @@ bool CFXFlangerEditor::attached(CView* parent)
 bool CFXFlangerEditor::removed(CView* parent)
 {
     speed.removed();
-    return CFXWindowedEditor::removed(parent);
+    const bool answer = CFXWindowedEditor::removed(parent);
+    // The controls went with the window.
+    speed.setControls(nullptr, nullptr, nullptr);
+    return answer;
 }
 
 Pavo_ActionButton* CFXFlangerEditor::addSwitch(double x, double y, Arvo::ParameterProperty* property)
@@ -90,7 +92,7 @@ Pavo_ActionButton* CFXFlangerEditor::addSwitch(double x, double y, Arvo::Paramet
     return b;
 }
 
-void CFXFlangerEditor::prepareControls()
+void CFXFlangerEditor::buildControls()
 {
     if (!fx) return;
     speed.buildDial(*this, 329, 91, 320, 144);

@@ -33,9 +33,10 @@ public:
     Pavo_TextEdit* getSpeedText() const { return speed.getRateText(); }
     Pavo_AnimKnob* getPhaseKnob() const { return speed.getPhaseKnob(); }
 
+    static constexpr const char* kPanelName = "JetsweepPanel.png";
+
 protected:
-    void prepareControls() override;
-    void controlsReleased() override { speed.setControls(nullptr, nullptr, nullptr); }
+    void buildControls() override;
 
 private:
     void parameterChanged(Arvo::ParameterProperty* property) override;

@@ -68,6 +68,16 @@ void CFXGatedReverb::renderBeat(float value, char* text, bool)
     std::snprintf(text, Arvo::kParameterTextSize, "%s", inside ? kNoteValues[static_cast<int>(v)].text : "");
 }
 
+const char** CFXGatedReverb::noteValueTexts()
+{
+    static const char** texts = [] {
+        static const char* list[kNumNoteValues] = {};
+        for (int i = 0; i < kNumNoteValues; ++i) list[i] = kNoteValues[i].text;
+        return list;
+    }();
+    return texts;
+}
+
 long CFXGatedReverb::preDelaySamples(long index, float bpm)
 {
     const double t = bpm == 0.0f ? 1.0 : static_cast<double>(bpm);

@@ -1,8 +1,10 @@
 #include "effects/limiter/LimiterEffect.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "core/plugin/VerdanPlugin.h"
+#include "effects/limiter/LimiterEditor.h"
 
 #include <cstring>
 
@@ -15,8 +17,8 @@ CFXLimiter::CFXLimiter()
 {
     limiter_.setBlocksize(88);
     limiter_.setLookAhead(kLookAheadMs);
-    sampleRate_ = 44100.0f;
-    limiter_.setSampleRate(44100.0f);
+    sampleRate_ = DSP::kDefaultSampleRate;
+    limiter_.setSampleRate(DSP::kDefaultSampleRate);
     if (Arvo::ParameterProperty* p = properties_.CreateProperty(&gLimiterParams[0]))
     {
         p->setTextHook(renderLimiterRelease);
@@ -28,7 +30,16 @@ CFXLimiter::CFXLimiter()
 
 CFXLimiter::~CFXLimiter()
 {
+    // Its dial listens to the release property, which goes after this body.
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
     if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kRelease)) p->ForgetListener(this);
+}
+
+Pavo::CFXGenericEditor* CFXLimiter::getEditor()
+{
+    if (!editor_) editor_ = new Pavo::CFXLimiterEditor(this);
+    return editor_;
 }
 
 void CFXLimiter::process(float** in, float** out, Arvo::CHostTimeInfo&, long frames)

@@ -1,7 +1,7 @@
 #pragma once
 // The Capstop effect: the look-ahead peak limiter with its release control. The bundle's shell runs
-// no output limiter of its own, so this is the only limiter in the path. The editor view is not part
-// of this build yet.
+// no output limiter of its own, so this is the only limiter in the path. The effect makes its editor
+// on first request and keeps it.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -34,7 +34,8 @@ public:
     // Main thread, not while processing.
     void setSampleRate(float rate) override;
     void setBlockSize(long frames) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: made on the first call, deleted with the effect.
+    Pavo::CFXGenericEditor* getEditor() override;
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
     const char* getEffectName() override { return "Limiter"; }
@@ -49,6 +50,7 @@ public:
     FXLimiter& getLimiter() { return limiter_; }
 
 private:
+    Pavo::CFXGenericEditor* editor_ = nullptr;
     float modValue_ = 0.0f;
     FXLimiter limiter_;
 };

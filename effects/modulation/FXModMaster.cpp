@@ -1,4 +1,5 @@
 #include "effects/modulation/FXModMaster.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
@@ -134,7 +135,7 @@ void CFXModMaster::render_sync_speed(const Arvo::ParameterProperty*, char* text,
 
 CFXModMaster::CFXModMaster() : vibrato(std::make_unique<DSP::FX::CVibrato>())
 {
-    ringMod.setSampleRate(44100.0f);
+    ringMod.setSampleRate(DSP::kDefaultSampleRate);
     ringMod.setParameter(DSP::FX::CFXRingMod::kFrequency, 2000.0f);
     ringMod.setParameter(DSP::FX::CFXRingMod::kDepth, 1.0f);
     panLFO.setShape(DSP::Generators::CFastLFO::kSine);

@@ -13,7 +13,8 @@ namespace
 {
 // Shared by every editor of the bundle through its reference count.
 CBitmap* gMiniDial = nullptr;
-CBitmap* gPanel = nullptr;
+// The panel with the controls' names covers the whole window.
+const CRect kPanelRect(0, 0, 700, 450);
 
 constexpr long kMiniDialFrames = 65;
 constexpr double kMiniDialSize = 15;
@@ -23,10 +24,10 @@ constexpr long kItemsPerColumn = 5;
 constexpr long kSyncItemsPerColumn = 4;
 } // namespace
 
-CFXModMasterEditor::CFXModMasterEditor(CFXModMaster* effect) : CFXWindowedEditor(effect), fx(effect)
+CFXModMasterEditor::CFXModMasterEditor(CFXModMaster* effect)
+    : CFXWindowedEditor(effect, kPanelName, kPanelRect), fx(effect)
 {
     shareBitmaps();
-    setMouseEnabled(true);
 }
 
 CFXModMasterEditor::CFXModMasterEditor(const CFXModMasterEditor& o) : CFXWindowedEditor(o), fx(o.fx)
@@ -37,18 +38,14 @@ CFXModMasterEditor::CFXModMasterEditor(const CFXModMasterEditor& o) : CFXWindowe
 CFXModMasterEditor::~CFXModMasterEditor()
 {
     removeAll(true);
-    setBackground(nullptr);
     releaseGlobalBitmap(&gMiniDial);
-    releaseGlobalBitmap(&gPanel);
 }
 
 void CFXModMasterEditor::shareBitmaps()
 {
     openResources();
     shareGlobalBitmap(&gMiniDial, "MiniDial.png");
-    shareGlobalBitmap(&gPanel, "WobblixPanel.png");
     closeResources();
-    setBackground(gPanel);
 }
 
 bool CFXModMasterEditor::isTypeOf(const char* name) const
@@ -70,7 +67,7 @@ void CFXModMasterEditor::addMenu(double x, double y, int row, const char* const*
     addView(menu);
 }
 
-void CFXModMasterEditor::prepareControls()
+void CFXModMasterEditor::buildControls()
 {
     if (!fx) return;
     auto param = [this](int row) { return fx->getParameterProperty(row); };

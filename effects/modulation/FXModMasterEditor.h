@@ -24,9 +24,11 @@ public:
     CView* newCopy() const override { return new CFXModMasterEditor(*this); }
     const char* getClassName() const override { return "CFXModMasterEditor"; }
 
+    static constexpr const char* kPanelName = "WobblixPanel.png";
+
 protected:
     // Builds the controls, as the editor enters a window.
-    void prepareControls() override;
+    void buildControls() override;
 
 private:
     void shareBitmaps();

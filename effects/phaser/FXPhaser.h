@@ -7,6 +7,7 @@
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
 #include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SyncTimes.h"
 
@@ -82,7 +83,7 @@ public:
         }
 
         DSP::Generators::CFastLFO lfo;
-        float sampleRate = 44100.0f;
+        float sampleRate = DSP::kDefaultSampleRate;
         float rate = 1.0f;
         float startPhase = 0.0f;
         float feedback = 0.0f;

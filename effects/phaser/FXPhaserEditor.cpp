@@ -15,7 +15,6 @@ CBitmap* gLEDSlider = nullptr;
 CBitmap* gSlider = nullptr;
 CBitmap* gOnOffButton = nullptr;
 CBitmap* gMiniDial = nullptr;
-CBitmap* gPanel = nullptr;
 
 constexpr long kMiniDialFrames = 65;
 constexpr double kMiniDialSize = 15;
@@ -24,6 +23,9 @@ constexpr float kSwitchFadeSpeed = 1.0f;
 // The range slider's LED segments and the strip's margins.
 constexpr int kLedSegment = 4, kLedMargin = 3;
 
+// The panel with the controls' names covers the whole window.
+const CRect kPanelRect(0, 0, 700, 450);
+
 CRect box(double x, double y, double w, double h)
 {
     return CRect(x, y, x + w, y + h);
@@ -31,13 +33,12 @@ CRect box(double x, double y, double w, double h)
 } // namespace
 
 CFXPhaserEditor::CFXPhaserEditor(CFXPhaser* effect)
-    : CFXWindowedEditor(effect), fx(effect),
+    : CFXWindowedEditor(effect, kPanelName, kPanelRect), fx(effect),
       syncProperty(effect ? effect->getParameterProperty(CFXPhaser::kSync) : nullptr),
       rate(syncProperty, effect ? effect->getParameterProperty(CFXPhaser::kTime) : nullptr,
            effect ? effect->getParameterProperty(CFXPhaser::kTimeSynced) : nullptr)
 {
     shareBitmaps();
-    setMouseEnabled(true);
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
@@ -47,6 +48,10 @@ CFXPhaserEditor::CFXPhaserEditor(const CFXPhaserEditor& o)
            o.fx ? o.fx->getParameterProperty(CFXPhaser::kTimeSynced) : nullptr)
 {
     shareBitmaps();
+    // A copy of an open editor holds copies of its controls.
+    rate.copyControls(o.rate, o, *this);
+    syncButton = CSyncedRateDial::sameChild(o, *this, o.syncButton);
+    rangeSlider = CSyncedRateDial::sameChild(o, *this, o.rangeSlider);
     if (syncProperty) syncProperty->AddListener(this, false);
 }
 
@@ -55,8 +60,7 @@ CFXPhaserEditor::~CFXPhaserEditor()
     if (syncProperty) syncProperty->ForgetListener(this);
     rate.removed();
     removeAll(true);
-    setBackground(nullptr);
-    for (CBitmap** b : {&gLEDSlider, &gSlider, &gOnOffButton, &gMiniDial, &gPanel})
+    for (CBitmap** b : {&gLEDSlider, &gSlider, &gOnOffButton, &gMiniDial})
         releaseGlobalBitmap(b);
 }
 
@@ -67,9 +71,7 @@ void CFXPhaserEditor::shareBitmaps()
     shareGlobalBitmap(&gSlider, "Slider.png");
     shareGlobalBitmap(&gOnOffButton, "OnOff_Button.png");
     shareGlobalBitmap(&gMiniDial, "MiniDial.png");
-    shareGlobalBitmap(&gPanel, "SwirletPanel.png");
     closeResources();
-    setBackground(gPanel);
 }
 
 bool CFXPhaserEditor::isTypeOf(const char* name) const
@@ -87,14 +89,12 @@ bool CFXPhaserEditor::attached(CView* parent)
 bool CFXPhaserEditor::removed(CView* parent)
 {
     rate.removed();
-    return CFXWindowedEditor::removed(parent);
-}
-
-void CFXPhaserEditor::controlsReleased()
-{
+    const bool answer = CFXWindowedEditor::removed(parent);
+    // The controls went with the window.
     rate.setControls(nullptr, nullptr, nullptr);
     syncButton = nullptr;
     rangeSlider = nullptr;
+    return answer;
 }
 
 void CFXPhaserEditor::createDial_(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap,
@@ -103,7 +103,7 @@ void CFXPhaserEditor::createDial_(int x, int y, int lx, int ly, Arvo::ParameterP
     CSyncedRateDial::createDial(*this, x, y, lx, ly, property, snap, knob, text);
 }
 
-void CFXPhaserEditor::prepareControls()
+void CFXPhaserEditor::buildControls()
 {
     if (!fx) return;
     auto param = [this](int row) { return fx->getParameterProperty(row); };

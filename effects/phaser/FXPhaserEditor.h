@@ -40,9 +40,10 @@ public:
     Pavo_ActionButton* getSyncButton() const { return syncButton; }
     CDualSlider* getRangeSlider() const { return rangeSlider; }
 
+    static constexpr const char* kPanelName = "SwirletPanel.png";
+
 protected:
-    void prepareControls() override;
-    void controlsReleased() override;
+    void buildControls() override;
 
 private:
     void parameterChanged(Arvo::ParameterProperty* property) override;

@@ -4,7 +4,9 @@
 // back as exactly the host's frame count.
 
 #include "core/plugin/AudioBus.h"
+#include "dsp/BlockPieces.h"
 #include "dsp/SampleRateConvert.h"
+#include "dsp/SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,7 @@
 class CInternalRateStage
 {
 public:
-    static constexpr float kInternalRate = 44100.0f;
+    static constexpr float kInternalRate = DSP::kEngineRate;
     // A host sample beyond +40 dBFS is no signal but something the shell clamped (it passes up to
     // +-1000): a room would ring with it for many seconds. Such samples, and non-finite ones, enter as 0.
     static constexpr float kMaxSignal = 100.0f;
@@ -40,8 +42,7 @@ public:
     // Audio thread; no allocation. engine(in, out, m) processes m frames at 44100 Hz between the two
     // channel pairs. Longer host blocks than set-up allowed are served in pieces; in and out may alias.
     // Samples that are no signal (see kMaxSignal) go in as 0, for the engine's dry path too.
-    template <class Engine>
-    void process(float** in, float** out, long frames, Engine&& engine)
+    template <class Engine> void process(float** in, float** out, long frames, Engine&& engine)
     {
         if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1] || frames <= 0) return;
         if (!ready)
@@ -49,16 +50,15 @@ public:
             passThrough(in, out, frames);
             return;
         }
-        for (long done = 0; done < frames;)
-        {
-            const long n = std::min(frames - done, hostBlock);
-            float* inPart[2] = {in[0] + done, in[1] + done};
-            float* outPart[2] = {out[0] + done, out[1] + done};
-            const long m = convertIn(inPart, n);
-            engine(inputBus.channels(), outputBus.channels(), m);
-            convertOut(outPart, m, n);
-            done += n;
-        }
+        DSP::forEachPiece(frames, hostBlock,
+                          [&](long done, long n)
+                          {
+                              float* inPart[2] = {in[0] + done, in[1] + done};
+                              float* outPart[2] = {out[0] + done, out[1] + done};
+                              const long m = convertIn(inPart, n);
+                              engine(inputBus.channels(), outputBus.channels(), m);
+                              convertOut(outPart, m, n);
+                          });
     }
 
 private:

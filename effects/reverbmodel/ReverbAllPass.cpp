@@ -1,11 +1,12 @@
 #include "effects/reverbmodel/ReverbAllPass.h"
+#include "dsp/SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kInternalRate = 44100.0;
+constexpr double kInternalRate = DSP::kEngineRate;
 }
 
 allpass::allpass(long lineCapacity)
@@ -37,7 +38,7 @@ void allpass::updateSweep()
     // The phase product is formed in float, the sine in double.
     const float phase = static_cast<float>(phaseOffset + sampleCounter) * phaseIncrement;
     extraDelay =
-        std::max(kMinExtraDelay, (kSweepHalfRange * std::sin(static_cast<double>(phase)) + kSweepHalfRange) *
-                                         modDepth +
-                                     kMinExtraDelay);
+        std::max(kMinExtraDelay,
+                 (kSweepHalfRange * std::sin(static_cast<double>(phase)) + kSweepHalfRange) * modDepth +
+                     kMinExtraDelay);
 }

@@ -1,11 +1,12 @@
 #include "effects/reverbmodel/ReverbComb.h"
+#include "dsp/SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double kInternalRate = 44100.0;
+constexpr double kInternalRate = DSP::kEngineRate;
 }
 
 comb::comb(long lineCapacity) : line(lineCapacity) {}
@@ -35,8 +36,9 @@ void comb::mute()
 void comb::updateSweep()
 {
     const double phase =
-        (static_cast<double>(phaseOffset) + static_cast<double>(updateCount) * kUpdateInterval) * phaseIncrement;
-    extraDelay = std::max(kMinExtraDelay, (kSweepHalfRange * std::sin(phase) + kSweepHalfRange) * modDepth +
-                                              kMinExtraDelay);
+        (static_cast<double>(phaseOffset) + static_cast<double>(updateCount) * kUpdateInterval) *
+        phaseIncrement;
+    extraDelay = std::max(kMinExtraDelay,
+                          (kSweepHalfRange * std::sin(phase) + kSweepHalfRange) * modDepth + kMinExtraDelay);
     ++updateCount;
 }

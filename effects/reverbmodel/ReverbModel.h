@@ -6,6 +6,7 @@
 // The modulated variant sweeps a short delay line inside every comb and all-pass loop.
 
 #include "dsp/EQFilter.h"
+#include "dsp/SampleRates.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/reverbmodel/ReverbAllPass.h"
 #include "effects/reverbmodel/ReverbComb.h"
@@ -28,7 +29,7 @@ public:
     static constexpr int kCombLengths[kNumCombs] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     // In processing order.
     static constexpr int kAllPassLengths[kNumAllPasses] = {556, 441, 341, 225};
-    static constexpr float kInternalRate = 44100.0f;
+    static constexpr float kInternalRate = DSP::kEngineRate;
     static constexpr float kInputGain = 0.015f;
     static constexpr float kDefaultModSpeed = 2.33333f;
     // Samples of silence beyond the pre-delay and the first echo after which the tail counts as over.

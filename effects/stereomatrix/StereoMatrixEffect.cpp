@@ -1,8 +1,10 @@
 #include "effects/stereomatrix/StereoMatrixEffect.h"
+#include "dsp/SampleRates.h"
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterPropertySetup.h"
 #include "dsp/AntiDenormal.h"
+#include "effects/stereomatrix/StereoMatrixEditor.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,7 +24,7 @@ const Arvo::ParameterPropertySetup gStMatrixParams[5] = {
 
 CFXStereoMatrix::CFXStereoMatrix()
 {
-    sampleRate_ = 44100.0f;
+    sampleRate_ = DSP::kDefaultSampleRate;
     for (const auto& row : gStMatrixParams)
         if (Arvo::ParameterProperty* p = properties_.CreateProperty(&row)) p->AddListener(this, false);
     attachParameterToSlot(0, 0);
@@ -32,8 +34,18 @@ CFXStereoMatrix::CFXStereoMatrix()
 
 CFXStereoMatrix::~CFXStereoMatrix()
 {
+    if (editor_) editor_->forget();
+    editor_ = nullptr;
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
+}
+
+// Listeners that join during the effect's set-up count as its own and would hear the editor's changes on
+// the audio thread: the view waits for the first call.
+Pavo::CFXGenericEditor* CFXStereoMatrix::getEditor()
+{
+    if (!editor_) editor_ = new Pavo::CFXStereoMatrixEditor(this);
+    return editor_;
 }
 
 void CFXStereoMatrix::reset()

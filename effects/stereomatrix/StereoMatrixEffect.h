@@ -1,6 +1,7 @@
 #pragma once
 // The Spreadly effect: each channel delayed by its own time (up to 25 ms), then split into mid and side,
-// each scaled (0 to 200 %) and recombined, then a dry/wet mix. The editor view is not part of this build yet.
+// each scaled (0 to 200 %) and recombined, then a dry/wet mix. The editor view is made when first asked for
+// and lives as long as the effect.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -9,6 +10,11 @@
 namespace Arvo
 {
 struct ParameterPropertySetup;
+}
+
+namespace Pavo
+{
+class CFXStereoMatrixEditor;
 }
 
 extern const Arvo::ParameterPropertySetup gStMatrixParams[5];
@@ -34,7 +40,8 @@ public:
     // Audio thread; no allocation. in and out must be different buffers.
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     bool isActive() const override { return true; }
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread; the first call (the shell's, once the set-up is over) makes the view.
+    Pavo::CFXGenericEditor* getEditor() override;
     // Main thread, not while processing: the smoothed values jump to their targets.
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
@@ -66,4 +73,5 @@ private:
     float mixTarget = 0.0f;
     DSP::DELAY::CSmoothStereoDelay delay{kDelayLength};
     float modValues_[kNumRows] = {};
+    Pavo::CFXStereoMatrixEditor* editor_ = nullptr;
 };

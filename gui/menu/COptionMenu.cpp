@@ -253,7 +253,11 @@ bool COptionMenu::popUp()
         chosen->setValue(static_cast<float>(choice.index));
         setDirty(true);
         if (Arvo::ParameterProperty* property = chosen->getAttachedProperty())
+        {
             property->setValue(static_cast<float>(choice.index));
+            // Without it the host saw the gesture but never the value chosen in it.
+            performEdit(property);
+        }
         if (CControlListener* l = chosen->getListener()) l->valueChanged(chosen);
         endEdit();
         chosen->forget();

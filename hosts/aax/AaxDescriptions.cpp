@@ -1,5 +1,6 @@
 // What the bundle offers an AAX host: one effect per plug-in list entry, one component per pair of
 // stem formats.
+#include "hosts/aax/Arvo_AAX_Editor_Wrapper.h"
 #include "hosts/aax/Arvo_AAX_Wrapper.h"
 #include "hosts/aax/ArvoAaxContext.h"
 
@@ -141,7 +142,8 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
 
         const int creator = i < Arvo_AAX_Wrapper::kMaxEntries ? i : Arvo_AAX_Wrapper::kMaxEntries - 1;
         effect->AddProcPtr(reinterpret_cast<void*>(kCreators[creator]), AAX_eProcPtrID_Create_EffectParameters);
-        // No GUI procedure yet: the editor glue comes with the editor shell, hosts show no view meanwhile.
+        const AAX_CreateEffectGUIProc gui = &Arvo_AAX_Editor_Wrapper::Create;
+        effect->AddProcPtr(reinterpret_cast<void*>(gui), AAX_eProcPtrID_Create_EffectGUI);
         result = collection->AddEffect(effectIdOf(d).c_str(), effect);
     }
     collection->SetManufacturerName(ZH_AAX_MANUFACTURER);

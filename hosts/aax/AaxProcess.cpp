@@ -128,7 +128,7 @@ void processContext(const ARVO_AAX_PROCESS_CONTEXT& context, Layout layout)
     plan.sync = Arvo::HostCommon::ParameterSync::Never;
     plan.prepareQueue = false;
     plan.clearQueueAfter = false;
-    plan.musicalStepPerSample = bus.time.tempo / (60.0 * rate);
+    plan.musicalStepPerSample = Arvo::CHostTimeInfo::musicalStepPerSample(bus.time.tempo, rate);
     static_assert(kOversizeRule == Arvo::HostCommon::OversizeBlock::CutToBlockSize);
     plan.maxSubBlock = static_cast<int>(instance->getBlockSize());
     Arvo::HostCommon::runBlock(*instance, bus, plan);

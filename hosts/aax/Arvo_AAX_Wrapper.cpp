@@ -65,10 +65,12 @@ Arvo_AAX_Wrapper::Arvo_AAX_Wrapper(int entryIndex)
 {
     Arvo::ArvoPluginList list = getArvoPluginList();
     if (entryIndex >= 0 && entryIndex < list.size()) description = list[entryIndex];
+    enterLiveList();
 }
 
 Arvo_AAX_Wrapper::~Arvo_AAX_Wrapper()
 {
+    leaveLiveList();
     delete instance;
     instance = nullptr;
 }

@@ -14,6 +14,7 @@ namespace Arvo
 {
 class ParameterProperty;
 }
+class Arvo_AAX_Editor_Wrapper;
 
 class Arvo_AAX_Wrapper : public AAX_CEffectParameters, public Arvo::ArvoCallback
 {
@@ -52,6 +53,12 @@ public:
     float CB_getHostTempo() override;
     int CB_getHostedPluginType() const override;
 
+    // Main thread: the live object of this bundle the host's pointer names, null for none; the GUI
+    // objects over this instance, closed before it goes.
+    static Arvo_AAX_Wrapper* fromEffectParameters(AAX_IEffectParameters* object);
+    void addEditor(Arvo_AAX_Editor_Wrapper* gui);
+    void removeEditor(Arvo_AAX_Editor_Wrapper* gui);
+
     // Audio thread, read by the process procedures.
     Arvo::ArvoOS* getInstance() const { return instance; }
     const Arvo::ArvoFX_Description& getDescription() const { return description; }
@@ -67,6 +74,8 @@ private:
     Arvo::ParameterProperty* propertyOf(AAX_CParamID id) const;
     // Main thread: the AAX parameters take the instance's values (after a chunk restore).
     void refreshParameters();
+    void enterLiveList();
+    void leaveLiveList();
 
     Arvo::ArvoOS* instance = nullptr;
     Arvo::ArvoFX_Description description{};
@@ -82,6 +91,7 @@ private:
     int baseChunkCount = 0;
     std::string masterBypassId = kDefaultMasterBypassID;
     std::vector<Arvo::ArvoMidiEvent> midiQueue;
+    std::vector<Arvo_AAX_Editor_Wrapper*> editors;
 };
 
 // The creation procedures the descriptions register, one per plug-in list entry.

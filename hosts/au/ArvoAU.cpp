@@ -1,5 +1,6 @@
 #include "hosts/au/ArvoAU.h"
 
+#include "hosts/au/AuEditorDispatcher.h"
 #include "platform/au/HostServices.h"
 
 #include <cstring>
@@ -67,6 +68,7 @@ ArvoAU::ArvoAU(AudioUnit component)
     if (inputChannels > 0) Input(0)->SetStreamFormat(format);
     Output(0)->SetStreamFormat(format);
     instance->resume();
+    arvoAUEditorInstanceAdded(instance);
     made.release();
 }
 
@@ -76,6 +78,7 @@ ArvoAU::~ArvoAU()
     CFRelease(hostIdentifier.hostName);
     if (instance != nullptr)
     {
+        arvoAUEditorInstanceRemoved(instance);
         instance->setProcessing(false);
         instance->suspend();
         for (int i = 0; i < linkCount; ++i)

@@ -6,6 +6,7 @@
 #include "core/plugin/ArvoCallback.h"
 #include "core/plugin/ArvoOS.h"
 #include "core/plugin/PluginList.h"
+#include "dsp/SampleRates.h"
 #include "hosts/common/ThreadMark.h"
 #include "platform/au/CoreFoundation.h"
 #include "platform/au/MusicDeviceBase.h"
@@ -14,7 +15,9 @@
 #include <memory>
 #include <vector>
 
-class ArvoAU : public AUPlatform::MusicDeviceBase, public Arvo::ParameterChangeListener, public Arvo::ArvoCallback
+class ArvoAU : public AUPlatform::MusicDeviceBase,
+               public Arvo::ParameterChangeListener,
+               public Arvo::ArvoCallback
 {
 public:
     struct CAutomationParameterLink
@@ -31,7 +34,7 @@ public:
     static constexpr Float64 kTailSeconds = 3600.0;
     static constexpr std::uint32_t kRenderQualityMax = 127;
     static constexpr int kMidiQueueCapacity = 1024;
-    static constexpr Float64 kDefaultSampleRate = 44100.0;
+    static constexpr Float64 kDefaultSampleRate = DSP::kDefaultSampleRateD;
     static constexpr float kNoHostTempo = 10.0f;
     static constexpr std::uint32_t kPrivateInstance = 70001;   // the instance pointer
     static constexpr std::uint32_t kPrivateStored = 70002;     // a pointer the host stores
@@ -74,21 +77,24 @@ public:
                              std::uint32_t& size, Boolean& writable) override;
     OSStatus GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                          void* data) override;
-    OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, const void* data,
-                         std::uint32_t size) override;
+    OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                         const void* data, std::uint32_t size) override;
 
     // Parameters: main thread, and render thread for GetParameter and SetParameter (no allocation, no lock).
-    OSStatus GetParameterList(AudioUnitScope scope, AudioUnitParameterID* list, std::uint32_t& count) override;
-    OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info) override;
+    OSStatus GetParameterList(AudioUnitScope scope, AudioUnitParameterID* list,
+                              std::uint32_t& count) override;
+    OSStatus GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id,
+                              AudioUnitParameterInfo& info) override;
     OSStatus GetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                           AudioUnitParameterValue& value) override;
     OSStatus SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
                           AudioUnitParameterValue value, std::uint32_t bufferOffset) override;
 
     // Render thread: no allocation, no lock, no wait.
-    OSStatus Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& time, std::uint32_t frames) override;
-    OSStatus HandleMidiEvent(std::uint8_t status, std::uint8_t channel, std::uint8_t data1, std::uint8_t data2,
-                             std::uint32_t startFrame) override;
+    OSStatus Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& time,
+                    std::uint32_t frames) override;
+    OSStatus HandleMidiEvent(std::uint8_t status, std::uint8_t channel, std::uint8_t data1,
+                             std::uint8_t data2, std::uint32_t startFrame) override;
 
     // State; main thread.
     OSStatus SaveState(CFPropertyListRef* out) override;
@@ -158,6 +164,6 @@ private:
     std::uint32_t channelTableSize = 0;
     // What a side-chain whose pull failed reads: zeros for the largest block.
     std::vector<float> silence;
-    Arvo::HostCommon::ThreadMark rendering;  // the thread inside Render
+    Arvo::HostCommon::ThreadMark rendering;    // the thread inside Render
     Arvo::HostCommon::ThreadMark renderThread; // the thread that rendered last
 };

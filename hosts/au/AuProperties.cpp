@@ -1,6 +1,8 @@
 // The properties the adapter answers itself; every other id goes to the base.
 #include "hosts/au/ArvoAU.h"
 
+#include "hosts/au/AuCocoaView.h"
+
 #include <cstring>
 
 namespace
@@ -31,7 +33,10 @@ PropertyShape shapeOf(AudioUnitPropertyID id)
         return {sizeof(AUHostIdentifier), true, false};
     case kMusicDeviceProperty_InstrumentCount:
         return {sizeof(std::uint32_t), false, true};
+    case kAudioUnitProperty_CocoaUI:
+        return {sizeof(AudioUnitCocoaViewInfo), false, false};
     case ArvoAU::kPrivateInstance:
+    case ArvoAU::kPrivateDispatcher:
         return {sizeof(void*), false, false};
     case ArvoAU::kPrivateStored:
         return {sizeof(void*), true, false};
@@ -49,8 +54,6 @@ template <typename T> void put(void* data, const T& value)
 OSStatus ArvoAU::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                  std::uint32_t& size, Boolean& writable)
 {
-    // The Cocoa editor (31) and its dispatcher (70003) come with the editor view; until then the host
-    // finds no view and uses its generic one.
     const PropertyShape shape = shapeOf(id);
     if (shape.size == 0 || (shape.globalOnly && scope != kAudioUnitScope_Global))
         return MusicDeviceBase::GetPropertyInfo(id, scope, element, size, writable);
@@ -95,6 +98,24 @@ OSStatus ArvoAU::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, Audio
     case kPrivateStored:
         put(data, storedPointer);
         return noErr;
+    case kPrivateDispatcher:
+        put(data, reinterpret_cast<void*>(&ARVO_AU_IPluginEditorDispatcher));
+        return noErr;
+    case kAudioUnitProperty_CocoaUI:
+    {
+        // The host releases both.
+        AudioUnitCocoaViewInfo info{};
+        info.mCocoaAUViewBundleLocation = GetBundleFromExecutable(GetImageNameForViewClass().c_str());
+        info.mCocoaAUViewClass[0] = CFStringCreateWithCString(ArvoAUView_getClassName(), kCFStringEncodingUTF8);
+        if (info.mCocoaAUViewBundleLocation == nullptr || info.mCocoaAUViewClass[0] == nullptr)
+        {
+            CFRelease(info.mCocoaAUViewBundleLocation);
+            CFRelease(info.mCocoaAUViewClass[0]);
+            return kAudioUnitErr_InvalidProperty;
+        }
+        put(data, info);
+        return noErr;
+    }
     default:
         return MusicDeviceBase::GetProperty(id, scope, element, data);
     }

@@ -117,7 +117,7 @@ OSStatus ArvoAU::Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp&
     Arvo::HostCommon::BlockPlan plan;
     plan.rule = Arvo::HostCommon::SubBlockRule::SplitAtTwiceSize;
     plan.sync = Arvo::HostCommon::ParameterSync::WhenBeatSyncIsOn;
-    plan.musicalStepPerSample = usableTempo(blockTime.tempo) ? blockTime.tempo / (60.0 * sampleRate) : 0.0;
+    plan.musicalStepPerSample = Arvo::CHostTimeInfo::musicalStepPerSample(blockTime.tempo, sampleRate);
     Arvo::HostCommon::runBlock(*instance, bus, plan);
 
     flags &= ~kAudioUnitRenderAction_OutputIsSilence;

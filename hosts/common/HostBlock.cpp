@@ -9,13 +9,6 @@ int chooseSubBlockLength(SubBlockRule rule, int frames, int desired)
     return frames < 2 * desired ? frames : desired;
 }
 
-void advanceTime(CHostTimeInfo& time, int frames, double musicalStepPerSample)
-{
-    time.samplePosition += frames;
-    time.samplesToNextBeat -= frames;
-    time.musicalPosition += frames * musicalStepPerSample;
-}
-
 void drainMidi(ArvoOS& instance, std::vector<ArvoMidiEvent>& queue)
 {
     if (queue.empty()) return;
@@ -41,7 +34,7 @@ void runBlock(ArvoOS& instance, AudioBusInformation& bus, const BlockPlan& plan)
         instance.processAudio(bus);
         bus.advanceInput(sub);
         bus.advanceOutput(sub);
-        advanceTime(bus.time, sub, plan.musicalStepPerSample);
+        bus.time.advanceSteps(sub, plan.musicalStepPerSample);
         left -= sub;
     }
     bus.frames = total;

@@ -37,15 +37,12 @@ struct BlockPlan
     ParameterSync sync = ParameterSync::Always;
     bool prepareQueue = true;        // prepareSyncParameterSet before the block
     bool clearQueueAfter = true;     // clearSyncSetEvents after the block
-    double musicalStepPerSample = 0; // quarter notes per sample: tempo / (60 x sample rate)
+    double musicalStepPerSample = 0; // CHostTimeInfo::musicalStepPerSample of the block's tempo and rate
     int maxSubBlock = 0;             // > 0: no sub-block longer (CutToBlockSize in the block path)
 };
 
 // Any thread; pure.
 int chooseSubBlockLength(SubBlockRule rule, int frames, int desired);
-
-// Audio thread: moves the record on by one sub-block.
-void advanceTime(CHostTimeInfo& time, int frames, double musicalStepPerSample);
 
 // Audio thread: hands queued MIDI to the instance and empties the queue (keeps its capacity).
 void drainMidi(ArvoOS& instance, std::vector<ArvoMidiEvent>& queue);

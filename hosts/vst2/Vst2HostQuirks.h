@@ -1,6 +1,8 @@
 // What differs between VST 2.4 hosts, in one place, each named for the host behaviour it answers.
 #pragma once
 
+#include "dsp/SampleRates.h"
+
 namespace Arvo::Vst2Quirks
 {
 // Cubase before version 7 cannot route a side-chain into a VST 2.4 plug-in's extra stereo input: it is
@@ -13,6 +15,6 @@ bool hostTakesSidechainInput(const char* productString, int vendorVersion);
 constexpr bool kHostKnowsRecordOnlyAfterEntry = true;
 
 // Hosts that give no time info (audioMasterGetTime answered 0) get the fallback transport.
-constexpr double kFallbackSampleRate = 44100.0;
-constexpr double kFallbackTempo = 120.0;
+constexpr double kFallbackSampleRate = DSP::kDefaultSampleRateD;
+constexpr double kFallbackTempo = DSP::kDefaultTempo;
 } // namespace Arvo::Vst2Quirks

@@ -110,7 +110,7 @@ void ArvoVST::processPiece(float** inputs, float** outputs, int offset, int fram
     Arvo::HostCommon::BlockPlan plan;
     plan.rule = Arvo::HostCommon::SubBlockRule::SmallerOfBoth;
     plan.sync = Arvo::HostCommon::ParameterSync::WhenBeatSyncIsOn;
-    plan.musicalStepPerSample = host.tempo / (60.0 * static_cast<double>(sampleRate));
+    plan.musicalStepPerSample = Arvo::CHostTimeInfo::musicalStepPerSample(host.tempo, sampleRate);
     {
         // Values the queue applies are the host's own: they are not reported back to it.
         Arvo::HostCommon::MarkScope mark(applying);

@@ -56,7 +56,8 @@ void Arvo_VST3::releaseInstance()
     published.clear();
     parameters.removeAll();
     // Open views close their editors now; the host may still hold them, and they stay inert.
-    for (int i = 0; i < views.total(); ++i) views[i]->ownerGone();
+    for (int i = 0; i < views.total(); ++i)
+        views[i]->ownerGone();
     units.clear();
     if (unitHandler != nullptr) unitHandler->release();
     unitHandler = nullptr;
@@ -119,7 +120,8 @@ tresult Arvo_VST3::initialize(FUnknown* context)
         std::snprintf(name, sizeof(name), "%s Stereo Out %i", description.name ? description.name : "", i);
         addAudioOutput(name, SpeakerArr::kStereo, kMain);
     }
-    if (description.kind == 1001 || description.kind == 1002) addEventInput("Midi In", description.reserved);
+    if (description.kind == Arvo::kKindMusicEffect || description.kind == Arvo::kKindInstrument)
+        addEventInput("Midi In", description.reserved);
 
     bool haveBypass = false;
     const int automatable = instance->getParameterCount_automateable();
@@ -155,7 +157,7 @@ tresult Arvo_VST3::initialize(FUnknown* context)
 
     for (int n = 0; n < kControllersPerChannel; ++n)
         controllerIds[n] = kFirstControllerId + n;
-    if (description.kind != 1000)
+    if (description.kind != Arvo::kKindEffect)
     {
         for (int c = 0; c < 16; ++c)
             for (int n = 0; n < kControllersPerChannel; ++n)

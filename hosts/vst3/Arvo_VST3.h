@@ -29,7 +29,11 @@ public:
     static constexpr Steinberg::Vst::ParamID kProgramParamId = 0x506C7374;     // 'Plst'
     static constexpr Steinberg::Vst::ParamID kSubstituteBypassId = 0x4D427970; // 'MByp'
     static constexpr Steinberg::Vst::ParamID kFirstControllerId = 0x43303030;  // 'C000'
+    // The 128 MIDI controllers of a channel, then the VST 3 controller numbers for aftertouch and
+    // pitch bend.
     static constexpr int kControllersPerChannel = 130;
+    static constexpr int kAfterTouchController = 128;
+    static constexpr int kPitchBendController = 129;
     static constexpr int kControllerIdCount = 16 * kControllersPerChannel;
     static constexpr Steinberg::uint32 kTailSamples = 44100;
     static constexpr int kMidiQueueCapacity = 1024;

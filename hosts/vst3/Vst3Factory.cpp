@@ -128,7 +128,8 @@ IPluginFactory* getFactory()
         copyField(c.category, sizeof(c.category), kVstAudioEffectClass);
         copyField(c.name, sizeof(c.name), d.name);
         c.classFlags = 0;
-        copyField(c.subCategories, sizeof(c.subCategories), d.kind == 1002 ? "Instrument" : "Fx|Tollan");
+        copyField(c.subCategories, sizeof(c.subCategories),
+                  d.kind == Arvo::kKindInstrument ? "Instrument" : "Fx|Tollan");
         copyField(c.vendor, sizeof(c.vendor), d.vendor);
         copyField(c.version, sizeof(c.version), d.versionString);
         copyField(c.sdkVersion, sizeof(c.sdkVersion), "VST 3.1.0");

@@ -1,4 +1,5 @@
 // One host audio block: parameter queues, buses, events and host time into the instance.
+#include "dsp/SampleRates.h"
 #include "hosts/vst3/Arvo_VST3.h"
 
 #include "hosts/common/HostBlock.h"
@@ -44,14 +45,14 @@ void Arvo_VST3::gatherParameterChanges(ProcessData& data)
             e.sampleOffset = offset;
             e.channel = static_cast<uint8_t>(n / kControllersPerChannel);
             const uint32 controller = n % kControllersPerChannel;
-            if (controller == 129)
+            if (controller == kPitchBendController)
             {
                 const int v = static_cast<int>(sanitizedNormalized(value) * 16383.0f);
                 e.status = static_cast<uint8_t>(0xE0 + e.channel);
                 e.data1 = static_cast<uint8_t>(v & 0x7F);
                 e.data2 = static_cast<uint8_t>((v >> 7) & 0x7F);
             }
-            else if (controller != 128)
+            else if (controller != kAfterTouchController)
             {
                 e.status = static_cast<uint8_t>(0xB0 + e.channel);
                 e.data1 = static_cast<uint8_t>(controller);
@@ -152,7 +153,7 @@ void Arvo_VST3::fillHostTime(ProcessData& data, Arvo::CHostTimeInfo& time, doubl
         time.musicalPosition = 0;
         time.barStart = 0;
         time.tempo = 1.0f;
-        contextRate = 44100.0;
+        contextRate = DSP::kDefaultSampleRateD;
         time.playing = time.cycleActive = time.recording = false;
     }
     if (!(contextRate > 0.0)) contextRate = processSetup.sampleRate;
@@ -244,7 +245,7 @@ tresult Arvo_VST3::process(ProcessData& data)
     Arvo::HostCommon::BlockPlan plan;
     plan.rule = Arvo::HostCommon::SubBlockRule::SplitAtTwiceSize;
     plan.sync = Arvo::HostCommon::ParameterSync::Always;
-    plan.musicalStepPerSample = bus.time.tempo / (60.0 * contextRate);
+    plan.musicalStepPerSample = Arvo::CHostTimeInfo::musicalStepPerSample(bus.time.tempo, contextRate);
     Arvo::HostCommon::runBlock(*instance, bus, plan);
     return kResultOk;
 }

@@ -90,7 +90,8 @@ tresult Arvo_VST3::setUnitProgramData(int32, int32, IBStream*)
 tresult Arvo_VST3::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber controller,
                                                ParamID& id)
 {
-    if (busIndex != 0 || controller < 0 || controller >= kControllersPerChannel || description.kind == 1000)
+    if (busIndex != 0 || controller < 0 || controller >= kControllersPerChannel ||
+        description.kind == Arvo::kKindEffect)
         return kResultFalse;
     if (channel < 0 || channel >= 16) return kResultFalse;
     id = controllerIds[kControllersPerChannel * channel + controller];

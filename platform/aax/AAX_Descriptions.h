@@ -5,8 +5,10 @@
 #include "platform/aax/AAX.h"
 
 class AAX_IEffectParameters;
+class AAX_IEffectGUI;
 
 using AAX_CreateEffectParametersProc = AAX_IEffectParameters* (*)();
+using AAX_CreateEffectGUIProc = AAX_IEffectGUI* (*)();
 // One call runs every context in [begin, end): one per instance the host processes.
 using AAX_ProcessProc = void (*)(void* const begin[], const void* end);
 using AAX_InitProc = int32_t (*)(const void* context, int32_t action);

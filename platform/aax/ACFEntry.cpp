@@ -1,6 +1,7 @@
 // The exported AAX entry glue of a bundle. Main thread, one call at a time (hosts load modules so).
 #include "platform/aax/ACF.h"
 
+#include "platform/aax/AAX_CEffectGUI.h"
 #include "platform/aax/AAX_CEffectParameters.h"
 
 #include <atomic>
@@ -69,5 +70,5 @@ ZH_EXPORT ACFRESULT ACFGetClassFactory(IACFUnknown*, const char*, const char*, v
 
 ZH_EXPORT ACFRESULT ACFCanUnloadNow(IACFUnknown*)
 {
-    return AAX_CEffectParameters::LiveObjects() == 0 ? ACF_OK : ACF_FALSE;
+    return AAX_CEffectParameters::LiveObjects() == 0 && AAX_CEffectGUI::LiveObjects() == 0 ? ACF_OK : ACF_FALSE;
 }

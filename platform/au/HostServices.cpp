@@ -18,6 +18,13 @@ HostServices lookUp()
     find(s.eventListenerNotify, "AUEventListenerNotify");
     find(s.parameterListenerNotify, "AUParameterListenerNotify");
     find(s.audioUnitRender, "AudioUnitRender");
+    find(s.audioUnitGetProperty, "AudioUnitGetProperty");
+    find(s.getMainEventLoop, "GetMainEventLoop");
+    find(s.installEventLoopTimer, "InstallEventLoopTimer");
+    find(s.removeEventLoopTimer, "RemoveEventLoopTimer");
+    find(s.classRegister, "ClassRuntimeRegister");
+    find(s.classUnregister, "ClassRuntimeUnregister");
+    find(s.classLookUp, "ClassRuntimeLookUp");
     return s;
 }
 } // namespace

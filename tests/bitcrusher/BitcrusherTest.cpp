@@ -199,7 +199,11 @@ TEST(Bitcrusher, HooksRowsAndNoAllocation)
     auto& fx = static_cast<CFXBitcrusher&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "BitCrusher");
     EXPECT_EQ(fx.getParameterCount(), 3);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor view: made once, the same view for every later request.
+    Pavo::CFXGenericEditor* editor = fx.getEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(fx.getEditor(), editor);
+    EXPECT_STREQ(editor->getClassName(), "CFXBitcrusherEditor");
     EXPECT_TRUE(fx.isActive());
     EXPECT_STREQ(fx.getParameterProperty(1)->getID(), "#FX#kPad1FX0CrusherRate");
     EXPECT_FLOAT_EQ(fx.getParameterProperty(1)->getCurrentValue(), 24000.0f);

@@ -63,5 +63,5 @@ TEST_F(ChorusEditor, AStateLoadShowsInEveryDialAndCopiesAreWhole)
     auto* copy = static_cast<Pavo::CViewContainer*>(view()->newCopy());
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->getClassName(), "CFXChorusEditor");
-    inOwnWindow(copy, [&] { EXPECT_EQ(copy->getNbViews(), long(kLayout.size())); });
+    inOwnWindow(copy, [&] { EXPECT_EQ(copy->getNbViews(), long(kLayout.size()) + 1); });
 }

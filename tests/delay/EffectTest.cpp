@@ -5,6 +5,7 @@
 #include "core/plugin/BundleHooks.h"
 #include "effects/delay/DelayEngine.h"
 #include "effects/delay/FXDelay.h"
+#include "widgets/editor/CFXGenericEditor.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/fxcommon/FxTestSupport.h"
 
@@ -67,7 +68,10 @@ TEST_F(Echora, HooksTableAndTexts)
     EXPECT_FALSE(getPluginHasSidechain());
     EXPECT_STREQ(fx->getEffectName(), "Delay");
     EXPECT_EQ(fx->getParameterCount(), 12);
-    EXPECT_EQ(fx->getEditor(), nullptr);
+    // One editor view for the effect's life, made when first asked for.
+    ASSERT_NE(fx->getEditor(), nullptr);
+    EXPECT_EQ(fx->getEditor(), fx->getEditor());
+    EXPECT_STREQ(fx->getEditor()->getClassName(), "CFXDelayEditor");
     EXPECT_STREQ(param(kTime)->getID(), "#FX#kPad1FX0DelayTime");
     EXPECT_STREQ(param(kShift)->getID(), "#FX#kPad1FX0DelaySwing");
     EXPECT_FALSE(param(kTime)->isAutomateable());

@@ -37,7 +37,10 @@ public:
     // Stores the samples under a fresh name and returns that name for the manifest line.
     std::string put(const float* data, size_t n)
     {
-        const std::string name = "d" + std::to_string(counter_++) + ".f32";
+        // Appended piece by piece: GCC 12 misreads "d" + std::string&& as an overlapping copy.
+        std::string name = "d";
+        name += std::to_string(counter_++);
+        name += ".f32";
         std::ofstream out(dir_ + "/" + name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n * sizeof(float)));
         return name;

@@ -6,6 +6,7 @@
 #include "effects/equalizer/FXEqualizer.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
+#include "widgets/editor/CFXGenericEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,8 @@ TEST(Equalizer, HooksAndTable)
     }
     EXPECT_EQ(fx->getModValuePRT(20), nullptr);
     EXPECT_EQ(fx->getPPSetup(20), nullptr);
-    EXPECT_EQ(fx->getEditor(), nullptr);
+    ASSERT_NE(fx->getEditor(), nullptr);
+    EXPECT_TRUE(fx->getEditor()->isTypeOf("CFXEqEditor"));
     EXPECT_FALSE(fx->getBypass());
     EXPECT_EQ(convertQ(0.0f), 0.1f);
     EXPECT_EQ(convertQ(1.0f), 4.1f);
@@ -149,7 +151,8 @@ TEST(Equalizer, BandsMatchCookbook)
         for (int i = 0; i < 5; ++i)
         {
             ASSERT_TRUE(std::isfinite(k[i]));
-            line += " " + num(k[i]);
+            line += ' ';
+            line += num(k[i]);
         }
         check.line(line);
     }

@@ -130,12 +130,12 @@ TEST_F(FlangerEditor, AWindowOpenedWhileSyncedStartsOnTheSyncedSpeedAndCopiesSte
 {
     whileClosed([&] { param(F::kSync)->setValue(1.0f); });
     expectSynced(true);
-    EXPECT_EQ(view()->getNbViews(), long(kLayout.size()));
+    EXPECT_EQ(view()->getNbViews(), long(kLayout.size()) + 1);
     auto* copy = static_cast<Pavo::CFXFlangerEditor*>(editor()->newCopy());
     EXPECT_STREQ(copy->getClassName(), "CFXFlangerEditor");
     inOwnWindow(copy, [&] {
-        EXPECT_EQ(copy->getSpeedKnob(), copy->getView(0));
-        EXPECT_EQ(copy->getPhaseKnob(), copy->getView(13));
+        EXPECT_EQ(copy->getSpeedKnob(), copy->getView(1));
+        EXPECT_EQ(copy->getPhaseKnob(), copy->getView(14));
         EXPECT_NE(copy->getSpeedKnob(), editor()->getSpeedKnob());
         param(F::kSync)->setValue(0.0f);
         EXPECT_EQ(rowOf(copy->getSpeedKnob()), F::kSpeed);

@@ -158,7 +158,11 @@ TEST(GatedReverb, HooksRowsAndTexts)
     auto& fx = static_cast<CFXGatedReverb&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "Gated Reverb");
     EXPECT_EQ(fx.getParameterCount(), 4);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor view: made once, the same view for every later request.
+    Pavo::CFXGenericEditor* editor = fx.getEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(fx.getEditor(), editor);
+    EXPECT_STREQ(editor->getClassName(), "CFXGatedReverbEditor");
     EXPECT_EQ(fx.getLatencySamples(), 0);
     EXPECT_STREQ(fx.getParameterProperty(0)->getID(), "#FX#kPad1FX0GatedRevTime");
     EXPECT_STREQ(fx.getParameterProperty(3)->getID(), "#FX#kPad1FX0ReverbMix");

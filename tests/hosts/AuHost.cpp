@@ -39,25 +39,7 @@ ZH_HOST_EXPORT OSStatus AUParameterListenerNotify(void*, void*, const AudioUnitP
 ZH_HOST_EXPORT OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,
                                         std::uint32_t bus, std::uint32_t frames, AudioBufferList* data)
 {
-    auto* record = reinterpret_cast<ZhTest::AuHostRecord*>(unit);
-    if (record == nullptr || record->entry == nullptr) return badComponentInstance;
-    struct
-    {
-        std::uint8_t flags;
-        std::uint8_t paramSize;
-        std::int16_t what;
-        std::uint32_t padding;
-        long slots[6];
-    } block{};
-    block.what = kAudioUnitRenderSelect;
-    block.paramSize = 5 * sizeof(long);
-    block.slots[0] = reinterpret_cast<long>(unit);
-    block.slots[1] = reinterpret_cast<long>(flags);
-    block.slots[2] = reinterpret_cast<long>(time);
-    block.slots[3] = bus;
-    block.slots[4] = frames;
-    block.slots[5] = reinterpret_cast<long>(data);
-    return record->entry(reinterpret_cast<ComponentParameters*>(&block), record->storage);
+    return ZhTest::callUnit(unit, kAudioUnitRenderSelect, flags, time, bus, frames, data);
 }
 
 namespace ZhTest

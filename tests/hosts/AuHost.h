@@ -63,6 +63,38 @@ struct AuHostRecord
     ComponentEntryProc entry = nullptr;
 };
 
+// The parameter block with room for its arguments: slot 0 is the block's params[0].
+struct AuCallBlock
+{
+    std::uint8_t flags;
+    std::uint8_t paramSize;
+    std::int16_t what;
+    std::uint32_t padding;
+    long slots[16];
+};
+static_assert(offsetof(AuCallBlock, slots) == offsetof(ComponentParameters, params));
+
+// One selector with its arguments, each in its own slot, to the unit behind a host record, as the
+// platform's calls do.
+template <typename... A> OSStatus callUnit(AudioUnit unit, std::int16_t selector, A... args)
+{
+    const auto* record = reinterpret_cast<const AuHostRecord*>(unit);
+    if (record == nullptr || record->entry == nullptr) return badComponentInstance;
+    static_assert(sizeof...(A) < 16);
+    AuCallBlock block{};
+    block.what = selector;
+    block.paramSize = static_cast<std::uint8_t>(sizeof...(A) * sizeof(long));
+    block.slots[0] = reinterpret_cast<long>(unit);
+    [[maybe_unused]] int i = 1;
+    (
+        [&] {
+            static_assert(sizeof(A) <= sizeof(long));
+            std::memcpy(&block.slots[i++], &args, sizeof(A));
+        }(),
+        ...);
+    return record->entry(reinterpret_cast<ComponentParameters*>(&block), record->storage);
+}
+
 class AuUnit
 {
 public:
@@ -78,13 +110,7 @@ public:
     // One selector with its arguments, each in its own slot.
     template <typename... A> OSStatus call(std::int16_t selector, A... args)
     {
-        Block block{};
-        block.what = selector;
-        block.paramSize = static_cast<std::uint8_t>(sizeof...(A) * sizeof(long));
-        block.slots[0] = reinterpret_cast<long>(unit());
-        int i = 1;
-        (put(block.slots[i++], args), ...);
-        return record.entry(reinterpret_cast<ComponentParameters*>(&block), record.storage);
+        return callUnit(unit(), selector, args...);
     }
 
     OSStatus getPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
@@ -117,22 +143,6 @@ public:
     AuTransport transport;
 
 private:
-    // The parameter block with room for its arguments: slot 0 is the block's params[0].
-    struct Block
-    {
-        std::uint8_t flags;
-        std::uint8_t paramSize;
-        std::int16_t what;
-        std::uint32_t padding;
-        long slots[16];
-    };
-    static_assert(offsetof(Block, slots) == offsetof(ComponentParameters, params));
-    template <typename T> static void put(long& slot, T value)
-    {
-        static_assert(sizeof(T) <= sizeof(long));
-        slot = 0;
-        std::memcpy(&slot, &value, sizeof(T));
-    }
     static OSStatus pullInput(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, std::uint32_t bus,
                               std::uint32_t frames, AudioBufferList* data);
 

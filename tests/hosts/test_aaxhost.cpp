@@ -147,7 +147,7 @@ TEST(AaxBundles, EveryBundleDescribesOneEffectWithThreeComponents)
         EXPECT_EQ(c.packageNames, std::vector<std::string>{name});
         EXPECT_EQ(c.packageVersion, 1u);
         ASSERT_TRUE(e.procedures.count(AAX_eProcPtrID_Create_EffectParameters));
-        EXPECT_EQ(e.procedures.count(AAX_eProcPtrID_Create_EffectGUI), 0u) << "no editor yet";
+        EXPECT_EQ(e.procedures.count(AAX_eProcPtrID_Create_EffectGUI), 1u) << "the editor's creation procedure";
 
         const uint32_t id = fourCC(code);
         const bool side = bundle == kSideChainBundle;

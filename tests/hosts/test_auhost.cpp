@@ -627,11 +627,14 @@ TEST_F(AuTestpass, GlobalPropertiesAndPrivateOnes)
     ComponentDescription list{};
     EXPECT_EQ(unit.set(kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, list),
               kAudioUnitErr_PropertyNotWritable);
-    // The editor view is not offered yet: the host uses its generic one.
+    // The editor view is offered: its factory's bundle and class, and the editor dispatcher.
     AudioUnitCocoaViewInfo view{};
-    EXPECT_EQ(unit.get(kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, view), kAudioUnitErr_InvalidProperty);
+    EXPECT_EQ(unit.get(kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, view), noErr);
+    CFRelease(view.mCocoaAUViewBundleLocation);
+    CFRelease(view.mCocoaAUViewClass[0]);
     void* dispatcher = nullptr;
-    EXPECT_EQ(unit.get(70003u, kAudioUnitScope_Global, 0, dispatcher), kAudioUnitErr_InvalidProperty);
+    EXPECT_EQ(unit.get(70003u, kAudioUnitScope_Global, 0, dispatcher), noErr);
+    EXPECT_NE(dispatcher, nullptr);
 
     // 70002 keeps the address it was given.
     int local = 0;

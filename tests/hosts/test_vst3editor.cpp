@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Bool, ...) would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/hosts/Vst3EditorSession.h"
 
 #include <dlfcn.h>
 
@@ -39,50 +39,14 @@ std::vector<BundleEntry> builtBundles()
 }
 
 // One loaded bundle with its editor view; the host's objects outlive the plug-in.
-struct Editor
+struct Editor : Vst3EditorSession
 {
-    Module module;
-    HostApplication app;
-    ComponentHandler handler;
-    Plugin plugin;
-    IPlugView* view = nullptr;
-    Window window = 0;
-
     bool load(const BundleEntry& b)
     {
         std::string error;
-        if (!module.open(bundleBinary(bundlesDir() + "/" + b.name + ".vst3"), RTLD_NOW | RTLD_LOCAL, error))
-        {
-            ADD_FAILURE() << b.name << ": " << error;
-            return false;
-        }
-        char cid[16];
-        std::memcpy(cid, "bAudTLLNWRPR", 12);
-        std::memcpy(cid + 12, b.id.c_str(), 4);
-        if (!plugin.create(module.factory, cid) || !plugin.initialize(&app)) return false;
-        plugin.controller->setComponentHandler(&handler);
-        return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
-    }
-    // Creates the view and attaches it to a new host window.
-    bool open(X11Test::Host& host, PlugFrame& frame, int x = 0, int y = 0)
-    {
-        if (!view) view = plugin.controller->createView("editor");
-        if (!view) return false;
-        ViewRect r{};
-        if (view->getSize(&r) != kResultOk || r.getWidth() <= 0) return false;
-        view->setFrame(&frame);
-        window = host.makeWindow(x, y, unsigned(r.getWidth()), unsigned(r.getHeight()));
-        return view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) == kResultOk;
-    }
-    void close(X11Test::Host& host)
-    {
-        if (view) view->removed();
-        if (window) host.destroyWindow(window);
-        window = 0;
-    }
-    ~Editor()
-    {
-        if (view) view->release();
+        if (Vst3EditorSession::load(b.name, b.id.c_str(), error)) return true;
+        if (!error.empty()) ADD_FAILURE() << b.name << ": " << error;
+        return false;
     }
 };
 
@@ -97,19 +61,7 @@ bool showsAPicture(X11Test::Host& host, Window w)
     return false;
 }
 
-struct EditorHostFixture : ::testing::Test
-{
-    void SetUp() override
-    {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-    }
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> host;
-    HostRunLoop loop;
-    PlugFrame frame{&loop};
-};
+using EditorHostFixture = Vst3EditorFixture;
 } // namespace
 
 TEST_F(EditorHostFixture, EveryBundleOpensItsEditorAndClosesCleanly)

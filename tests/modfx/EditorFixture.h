@@ -12,7 +12,7 @@
 #include "gui/frame/CFrame.h"
 #include "platform/ui/HeadlessSink.h"
 #include "platform/ui/headless/HeadlessWindow.h"
-#include "widgets/editor/CFXGenericEditor.h"
+#include "widgets/editor/CFXWindowedEditor.h"
 #include "widgets/shell/CFXEditorWrapper.h"
 
 #include <gtest/gtest.h>
@@ -65,22 +65,31 @@ protected:
     CInsertFX* effect() const { return plugin->getEffect(); }
     Pavo::CFXGenericEditor* view() const { return shell->getEffectView(); }
     Arvo::ParameterProperty* param(int row) const { return effect()->getParameterProperty(row); }
-    Pavo::CControl* control(long index) const { return dynamic_cast<Pavo::CControl*>(view()->getView(index)); }
+    // The panel picture with the controls' names is the editor's first child; the controls follow.
+    long firstControl() const
+    {
+        auto* w = dynamic_cast<Pavo::CFXWindowedEditor*>(view());
+        return w && w->getPanel() && view()->getNbViews() > 0 ? 1 : 0;
+    }
+    Pavo::CView* child(long index) const { return view()->getView(index + firstControl()); }
+    Pavo::CControl* control(long index) const { return dynamic_cast<Pavo::CControl*>(child(index)); }
 
     static long rowOf(const Pavo::CControl* c)
     {
         return c && c->getAttachedProperty() ? long(c->getAttachedProperty()->getNumericID()) : -1;
     }
 
-    // The children in order, each with its class, place and parameter.
+    // The panel, then the controls in order, each with its class, place and parameter.
     void expectLayout(const std::vector<Placed>& table) const
     {
-        ASSERT_EQ(view()->getNbViews(), long(table.size()));
+        ASSERT_EQ(firstControl(), 1) << "no panel";
+        EXPECT_EQ(view()->getView(0)->getViewSize(), CRect(0, 0, 700, 450));
+        ASSERT_EQ(view()->getNbViews(), long(table.size()) + 1);
         for (size_t i = 0; i < table.size(); ++i)
         {
             const Placed& p = table[i];
             SCOPED_TRACE("child " + std::to_string(i) + " " + p.className);
-            Pavo::CView* v = view()->getView(long(i));
+            Pavo::CView* v = child(long(i));
             ASSERT_NE(v, nullptr);
             EXPECT_STREQ(v->getClassName(), p.className);
             const CRect& r = v->getViewSize();

@@ -32,10 +32,10 @@ constexpr long kModeMenu = 0, kRateText = 10, kOffsetKnob = 13, kShapeMenu = 14,
 
 struct ModMasterEditor : EditorFixture
 {
-    Pavo::COptionMenu* menu(long i) const { return dynamic_cast<Pavo::COptionMenu*>(view()->getView(i)); }
+    Pavo::COptionMenu* menu(long i) const { return dynamic_cast<Pavo::COptionMenu*>(child(i)); }
     std::string rateText() const
     {
-        return static_cast<Pavo::Pavo_TextEdit*>(view()->getView(kRateText))->getText();
+        return static_cast<Pavo::Pavo_TextEdit*>(child(kRateText))->getText();
     }
 };
 } // namespace
@@ -130,7 +130,7 @@ TEST_F(ModMasterEditor, AStateLoadShowsInEveryControl)
 
 TEST_F(ModMasterEditor, InstancesShareOneMiniKnobStrip)
 {
-    Pavo::CBitmap* strip = static_cast<Pavo::CControl*>(view()->getView(kOffsetKnob))->getBackground();
+    Pavo::CBitmap* strip = control(kOffsetKnob)->getBackground();
     ASSERT_NE(strip, nullptr);
     const long alone = strip->getNbReference();
     {
@@ -140,7 +140,7 @@ TEST_F(ModMasterEditor, InstancesShareOneMiniKnobStrip)
         ASSERT_NE(shell2, nullptr);
         PlatformUI::HeadlessWindow window2(700, 450);
         ASSERT_TRUE(shell2->open(&window2));
-        Pavo::CView* knob2 = shell2->getEffectView()->getView(kOffsetKnob);
+        Pavo::CView* knob2 = shell2->getEffectView()->getView(kOffsetKnob + firstControl());
         ASSERT_NE(knob2, nullptr);
         EXPECT_EQ(static_cast<Pavo::CControl*>(knob2)->getBackground(), strip);
         EXPECT_GT(strip->getNbReference(), alone);

@@ -174,15 +174,18 @@ TEST_F(PhaserEditor, AWindowOpenedWhileSyncedStartsOnTheSyncedValueAndCopiesMake
 {
     whileClosed([&] { param(CFXPhaser::kSync)->setValue(1.0f); });
     expectSynced();
-    EXPECT_EQ(view()->getNbViews(), long(kLayout.size()));
+    EXPECT_EQ(view()->getNbViews(), long(kLayout.size()) + 1);
     EXPECT_TRUE(editor()->getSyncButton()->isOn());
 
     auto* copy = static_cast<Pavo::CFXPhaserEditor*>(editor()->newCopy());
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->getClassName(), "CFXPhaserEditor");
-    EXPECT_EQ(copy->getNbViews(), 0);
+    // Copies of the open editor's controls, steered by the copy.
+    EXPECT_EQ(copy->getNbViews(), editor()->getNbViews());
+    EXPECT_EQ(copy->getRateKnob(), copy->getView(1));
+    EXPECT_EQ(copy->getSyncButton(), copy->getView(16));
+    EXPECT_NE(copy->getRangeSlider(), nullptr);
     inOwnWindow(copy, [&] {
-        EXPECT_EQ(copy->getNbViews(), editor()->getNbViews());
         ASSERT_NE(copy->getRateKnob(), nullptr);
         EXPECT_NE(copy->getRateKnob(), editor()->getRateKnob());
         EXPECT_EQ(rowOf(copy->getRateKnob()), CFXPhaser::kTimeSynced);

@@ -80,7 +80,11 @@ TEST(Reverb, HooksRowsAndMapping)
     auto& fx = static_cast<CFXReverb&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "Grimehall");
     EXPECT_EQ(fx.getParameterCount(), 7);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor view: made once, the same view for every later request.
+    Pavo::CFXGenericEditor* editor = fx.getEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(fx.getEditor(), editor);
+    EXPECT_STREQ(editor->getClassName(), "CFXReverbEditor");
     EXPECT_STREQ(fx.getParameterProperty(1)->getID(), "#FX#kPad1FX0Rev.PreDly");
     EXPECT_EQ(fx.getModValuePRT(6), fx.getModValuePRT(0) + 6);
     EXPECT_EQ(fx.getModValuePRT(7), nullptr);

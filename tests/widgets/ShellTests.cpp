@@ -3,6 +3,7 @@
 // button, bypass, and closing and reopening.
 
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/widgets/GoldenImage.h"
 
 #include "core/plugin/ArvoCallback.h"
 #include "core/plugin/InsertFX.h"
@@ -35,6 +36,8 @@ bool getPluginHasOutputLimiter()
 {
     return gWithLimiter.load();
 }
+
+using TestSupport::sameAsGolden;
 
 namespace
 {
@@ -71,42 +74,6 @@ struct ShellFixture : TestSupport::TempHome, ::testing::WithParamInterface<bool>
     CFXEditorWrapper* shell = nullptr;
 };
 
-constexpr size_t kToleratedPerThousand = 5;
-
-// True when the two opaque frames agree pixel for pixel (within the decoder's rounding).
-bool sameAsGolden(const PlatformUI::RecordedFrame& frame, const std::string& golden, std::string& why)
-{
-    Pavo::CBitmap expected(golden.c_str(), true);
-    if (!expected.isLoaded())
-    {
-        why = "no golden image " + golden;
-        return false;
-    }
-    if (uint32_t(expected.getWidth()) != frame.width || uint32_t(expected.getHeight()) != frame.height)
-    {
-        why = "size differs";
-        return false;
-    }
-    const QuarnAGG::Image& image = expected.getImage();
-    size_t differing = 0;
-    for (uint32_t y = 0; y < frame.height; ++y)
-        for (uint32_t x = 0; x < frame.width; ++x)
-        {
-            const uint8_t* a = frame.pixel(x, y);
-            const uint8_t* b = image.firstRow + int64_t(y) * image.stride + x * 4;
-            // Decoding premultiplies even opaque pixels, which may take one off a channel.
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(a[c]) - int(b[c])) > 1)
-                {
-                    ++differing;
-                    break;
-                }
-        }
-    why = std::to_string(differing) + " pixels differ";
-    // Builds of other optimisation levels round a few anti-aliased edge pixels differently; a moved or
-    // missing control changes thousands.
-    return differing <= size_t(frame.width) * frame.height * kToleratedPerThousand / 1000;
-}
 } // namespace
 
 TEST_P(ShellFixture, LayoutMatchesItsGoldenImage)

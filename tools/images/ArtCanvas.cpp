@@ -58,10 +58,14 @@ void background(Canvas& c, const Accent& accent, const std::string& title)
     a.roundedRect(60, 10, 301, 37, 4);
     // Readout well.
     a.roundedRect(176, kWindowHeight - 34, 481, kWindowHeight - 9, 4);
-    // Gain-reduction slot.
-    const unsigned slot[3] = {8, 8, 10};
-    c.fill(slot);
-    a.rectangle(kGrLeft, kGrTopMargin - 1, kGrLeft + kGrWidth, kGrHeight - kGrBottomMargin + 1);
+    // Gain-reduction slot of the shell's output limiter; the limiter bundle has neither that stage nor
+    // its meter (its effect shows its own reduction), so its window has no empty slot.
+    if (title != kNoOutputLimiterBundle)
+    {
+        const unsigned slot[3] = {8, 8, 10};
+        c.fill(slot);
+        a.rectangle(kGrLeft, kGrTopMargin - 1, kGrLeft + kGrWidth, kGrHeight - kGrBottomMargin + 1);
+    }
     // Side columns behind the meters and gain knobs.
     for (int left : {kInputMeterLeft, kOutputMeterLeft})
     {
@@ -176,14 +180,20 @@ void arrow(Canvas& c, const PictureSpec& s, int direction)
 void horizontalLeds(Canvas& c, const PictureSpec& s, int pitch, int leftMargin, int rightMargin, int channels,
                     const unsigned colour[3])
 {
+    horizontalLedsAt(c, 0, 0, s, pitch, leftMargin, rightMargin, channels, colour);
+}
+
+void horizontalLedsAt(Canvas& c, double x0, double y0, const PictureSpec& s, int pitch, int leftMargin,
+                      int rightMargin, int channels, const unsigned colour[3])
+{
     const int count = (int(s.width) - leftMargin - rightMargin) / pitch;
     const double rowHeight = double(s.height) / channels;
     c.fill(colour);
     for (int ch = 0; ch < channels; ++ch)
         for (int k = 0; k < count; ++k)
         {
-            const double x = leftMargin + k * pitch;
-            c.agg().rectangle(x, ch * rowHeight + 3, x + pitch - 1, (ch + 1) * rowHeight - 3);
+            const double x = x0 + leftMargin + k * pitch;
+            c.agg().rectangle(x, y0 + ch * rowHeight + 3, x + pitch - 1, y0 + (ch + 1) * rowHeight - 3);
         }
 }
 

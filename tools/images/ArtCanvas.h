@@ -42,6 +42,8 @@ inline constexpr MeterGeometry kLevelMeter = {0, 0, 55, 147, 5, 5, 2, 24};
 inline constexpr int kInputMeterLeft = 31;
 inline constexpr int kOutputMeterLeft = 614;
 inline constexpr int kMeterTop = 78;
+// The bundle whose window is built without the output limiter's button and meter.
+inline constexpr const char* kNoOutputLimiterBundle = "Capstop";
 // The gain-reduction meter of the top bar.
 inline constexpr int kGrLeft = 424, kGrWidth = 10, kGrHeight = 46, kGrTopMargin = 11, kGrBottomMargin = 10;
 
@@ -156,6 +158,9 @@ void arrow(Canvas& c, const PictureSpec& s, int direction);
 // Horizontal LED segments, for the additive strips of the dynamics editors.
 void horizontalLeds(Canvas& c, const PictureSpec& s, int pitch, int leftMargin, int rightMargin, int channels,
                     const unsigned colour[3]);
+// The same segments with the strip's top-left at (x, y): the unlit LEDs an editor's panel shows under a meter.
+void horizontalLedsAt(Canvas& c, double x, double y, const PictureSpec& s, int pitch, int leftMargin, int rightMargin,
+                      int channels, const unsigned colour[3]);
 
 // An editor's own pictures, registered from its own file under art/ by a static ArtRegistrar; the
 // tool links those files whole, so a new editor's pictures need no edit here.

@@ -56,6 +56,11 @@ void CSyncedRateDial::setControls(Pavo_AnimKnob* knob, Pavo_TextEdit* text, Pavo
     phaseKnob = phase;
 }
 
+void CSyncedRateDial::copyControls(const CSyncedRateDial& o, const CViewContainer& from, const CViewContainer& to)
+{
+    setControls(sameChild(from, to, o.rateKnob), sameChild(from, to, o.rateText), sameChild(from, to, o.phaseKnob));
+}
+
 void CSyncedRateDial::syncChanged()
 {
     if (std::this_thread::get_id() == owner) apply(true);

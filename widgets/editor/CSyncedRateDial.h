@@ -21,6 +21,7 @@ namespace Pavo
 {
 
 class CFXGenericEditor;
+class CViewContainer;
 class Pavo_AnimKnob;
 class Pavo_TextEdit;
 
@@ -53,6 +54,10 @@ public:
     void buildDial(CFXGenericEditor& editor, int x, int y, int labelX, int labelY);
     // The controls it steers; none of them is owned.
     void setControls(Pavo_AnimKnob* rateKnob, Pavo_TextEdit* rateText, Pavo_AnimKnob* phaseKnob);
+    // An editor's copy steers the copies of the other's controls: the children at the same places.
+    void copyControls(const CSyncedRateDial& other, const CViewContainer& from, const CViewContainer& to);
+    // The child of to at the place child has in from (null when none).
+    template <class T> static T* sameChild(const CViewContainer& from, const CViewContainer& to, T* child);
     Pavo_AnimKnob* getRateKnob() const { return rateKnob; }
     Pavo_TextEdit* getRateText() const { return rateText; }
     Pavo_AnimKnob* getPhaseKnob() const { return phaseKnob; }
@@ -83,3 +88,13 @@ private:
 };
 
 } // namespace Pavo
+
+#include "gui/view/CViewContainer.h"
+
+template <class T>
+T* Pavo::CSyncedRateDial::sameChild(const CViewContainer& from, const CViewContainer& to, T* child)
+{
+    for (long i = 0; child && i < from.getNbViews() && i < to.getNbViews(); ++i)
+        if (from.getView(i) == child) return static_cast<T*>(to.getView(i));
+    return nullptr;
+}

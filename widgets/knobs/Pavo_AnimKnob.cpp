@@ -189,7 +189,10 @@ void Pavo_AnimKnob::draw(CDrawContext* context)
         }
         picture->drawAlphaBlend(context, size, CPoint(), getEnabled() ? 255 : kDisabledAlpha);
     }
-    if (!easeDisplay || std::fabs(float(value) - shownValue) <= kEaseEpsilon) CView::setDirty(false);
+    if (!easeDisplay || std::fabs(float(value) - shownValue) <= kEaseEpsilon)
+        CView::setDirty(false);
+    else
+        CView::setDirty(true); // still easing: the next paint takes the picture a step further
 }
 
 bool Pavo_AnimKnob::hitTest(const CPoint& where, long)

@@ -315,9 +315,13 @@ void CFXEditorWrapper::notifyProcessedSamples(int64_t frames, float sampleRate)
     processedSamples = 0;
     // The audio thread only reads the shell's peak and gain hand-overs and publishes into the shell's
     // own atomics; the idle hands them to the meters, which it alone creates and deletes.
-    float gain = 1.0f;
-    verdan->getLimiterGR(gain);
-    limiterGain.store(gain, std::memory_order_relaxed);
+    // The limiter deliverable's window has no reduction display to feed.
+    if (limiterControls)
+    {
+        float gain = 1.0f;
+        verdan->getLimiterGR(gain);
+        limiterGain.store(gain, std::memory_order_relaxed);
+    }
     if (!pageShown.load(std::memory_order_relaxed))
     {
         float in[2] = {}, out[2] = {};

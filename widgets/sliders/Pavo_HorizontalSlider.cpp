@@ -176,23 +176,62 @@ bool Pavo_HorizontalSlider::isTypeOf(const char* name) const
     return sameName(name, "Pavo_HorizontalSlider") || CControl::isTypeOf(name);
 }
 
+CMySlider::CMySlider(const CInfo& info) : Pavo_HorizontalSlider(info)
+{
+    // The base showed the property's linear position while it was built; show the dB position.
+    if (!attachedProperty) return;
+    parameterChanged(attachedProperty);
+    shownValue = float(value);
+    handleRect = handleFor(shownValue);
+}
+
+float CMySlider::gainAt(float c)
+{
+    return std::pow(10.0f, (1.0f - c) * kRangeDb * 0.05f);
+}
+
+float CMySlider::positionOf(float gain)
+{
+    const float plain = std::max(gain, 1e-30f);
+    const float d = float(8.685889638065037 * std::log(double(plain)));
+    return 1.0f - std::max(kRangeDb, d) / kRangeDb;
+}
+
+void CMySlider::moveTo(float c)
+{
+    shownValue = c;
+    handleRect = handleFor(shownValue);
+    if (attachedProperty) attachedProperty->setValue(gainAt(c));
+    // The host hears the new value too, not only the effect.
+    performEdit();
+    updateReadout();
+    setDirty(true);
+}
+
 long CMySlider::onMouseMoved(const CPoint& where, long buttons)
 {
     if (!dragging || !(buttons & kMouseLeft)) return kMouseNotHandled;
-    const float c = valueAt(where.x);
-    shownValue = c;
-    handleRect = handleFor(shownValue);
-    if (attachedProperty) attachedProperty->setValue(std::pow(10.0f, (1.0f - c) * kRangeDb * 0.05f));
-    updateReadout();
+    moveTo(valueAt(where.x));
     return kMouseHandled;
+}
+
+bool CMySlider::onWheel(const CPoint& where, float distance, long buttons)
+{
+    if (!getMouseEnabled() || !hitTest(where, buttons)) return false;
+    float step = distance * wheelInc;
+    if (buttons & kModShift) step *= 0.1f;
+    // In handle positions, as a drag moves it, and the opposite way to the knobs like every slider.
+    const float c = std::clamp(float(value) - step, 0.0f, 1.0f);
+    beginEdit();
+    moveTo(c);
+    endEdit();
+    return true;
 }
 
 void CMySlider::parameterChanged(Arvo::ParameterProperty* property)
 {
     if (!property || property != attachedProperty) return;
-    const float plain = std::max(property->getCurrentValue(), 1e-30f);
-    const float d = float(8.685889638065037 * std::log(double(plain)));
-    value = 1.0f - std::max(kRangeDb, d) / kRangeDb;
+    value = positionOf(property->getCurrentValue());
     setDirty(true);
 }
 

@@ -71,9 +71,17 @@ class CMySlider : public Pavo_HorizontalSlider
 {
 public:
     static constexpr float kRangeDb = -48.0f;
-    explicit CMySlider(const CInfo& info) : Pavo_HorizontalSlider(info) {}
+    explicit CMySlider(const CInfo& info);
     long onMouseMoved(const CPoint& where, long buttons) override;
+    bool onWheel(const CPoint& where, float distance, long buttons) override;
     void parameterChanged(Arvo::ParameterProperty* property) override;
+    // The threshold gain of a handle position c (0..1), and the position of a gain.
+    static float gainAt(float c);
+    static float positionOf(float gain);
+
+private:
+    // Moves the handle to c and sets the threshold it stands for, inside an open edit gesture.
+    void moveTo(float c);
 };
 
 } // namespace Pavo

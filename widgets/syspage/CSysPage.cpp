@@ -29,6 +29,7 @@ constexpr float kRecovery = 0.3f;
 constexpr float kBarRangeDb = -24.0f;
 constexpr double kDialStartDeg = 125.0;
 constexpr double kDialSweepDeg = 290.0;
+constexpr int kReleaseLabelSize = 10;
 const char* const kCreditLines[4] = {
     "Zuvo Holm audio effects",
     "Signal processing, interface and pictures by the Zuvo Holm team",
@@ -120,6 +121,8 @@ void CLimiterView::draw(CDrawContext* context)
     context->setFont(kNormalFont, 12, kBoldFace);
     context->setFontColor(kDisplayColor5);
     context->drawString("Output Limiter", titleRect, true, kCenterText);
+    // A size smaller than the title's, so the whole label fits its place and clears the dial.
+    context->setFont(kNormalFont, kReleaseLabelSize, kBoldFace);
     context->drawString("Release Time", labelRect, true, kLeftText);
     dial->draw(context);
 

@@ -3,6 +3,7 @@
 // Every request runs the whole chain on fixed arrays, so a design never allocates (the crossover
 // redesigns on the audio thread while a split frequency glides).
 
+#include "dsp/SampleRates.h"
 #include "effects/mbdistortion/filterdesign/Complex.h"
 #include "effects/mbdistortion/filterdesign/PrototypeDesigner.h"
 
@@ -60,7 +61,7 @@ private:
     bool isBand() const { return mode_ == kBandpass || mode_ == kBandreject || mode_ == kPeak; }
     void bandEdges(double& fl, double& fu) const;
 
-    double sampleRate_ = 44100.0;
+    double sampleRate_ = DSP::kDefaultSampleRateD;
     double frequency_ = 1000.0;
     double bandwidth_ = 1.0;
     double gain_ = -12.041199826559248;

@@ -3,6 +3,7 @@
 // is the all-pass of the same denominator (a Linkwitz-Riley crossover of twice the Butterworth order).
 
 #include "dsp/AntiDenormal.h"
+#include "dsp/SampleRates.h"
 #include "effects/mbdistortion/filterdesign/BiquadCascade.h"
 #include "effects/mbdistortion/filterdesign/InfiniteImpulseResponseDesigner.h"
 
@@ -52,7 +53,7 @@ private:
     BiquadCascade lowpass1_;
     BiquadCascade lowpass2_;
     BiquadCascade allpass_;
-    double sampleRate_ = 44100.0;
+    double sampleRate_ = DSP::kDefaultSampleRateD;
     double frequency_ = 1000.0;
     int order_;
     int maxOrder_;

@@ -1,4 +1,4 @@
-#include "effects/convolution/NChannelBuffer.h"
+#include "effects/convolution/ImpChannelBuffer.h"
 
 #include "platform/ipp/IppsMemory.h"
 
@@ -7,12 +7,12 @@
 #include <new>
 #include <utility>
 
-CNChannelBuffer::~CNChannelBuffer()
+CImpChannelBuffer::~CImpChannelBuffer()
 {
     free();
 }
 
-bool CNChannelBuffer::alloc(long length, int channels)
+bool CImpChannelBuffer::alloc(long length, int channels)
 {
     free();
     if (length < 1 || channels < 1 || length > INT_MAX) return length == 0 && channels >= 0;
@@ -33,13 +33,13 @@ bool CNChannelBuffer::alloc(long length, int channels)
     return true;
 }
 
-void CNChannelBuffer::clear()
+void CImpChannelBuffer::clear()
 {
     for (int i = 0; i < count_; ++i)
         if (channels_[i]) ippsZero_32f(channels_[i], int(length_));
 }
 
-void CNChannelBuffer::free()
+void CImpChannelBuffer::free()
 {
     for (int i = 0; i < count_; ++i)
         ippsFree(channels_[i]);
@@ -49,7 +49,7 @@ void CNChannelBuffer::free()
     length_ = 0;
 }
 
-void CNChannelBuffer::swap(CNChannelBuffer& other)
+void CImpChannelBuffer::swap(CImpChannelBuffer& other)
 {
     std::swap(channels_, other.channels_);
     std::swap(count_, other.count_);

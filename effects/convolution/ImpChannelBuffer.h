@@ -1,14 +1,15 @@
 #pragma once
 
-// The convolution effect's own N-channel float buffer: aligned, zeroed channels, no lock.
+// The convolution effect's own N-channel float buffer: aligned, zeroed channels, no lock (the
+// core's Arvo::CNChannelBuffer has a lock and copies host channels).
 // Main thread sizes it; the audio thread only reads and writes samples.
-class CNChannelBuffer
+class CImpChannelBuffer
 {
 public:
-    CNChannelBuffer() = default;
-    virtual ~CNChannelBuffer();
-    CNChannelBuffer(const CNChannelBuffer&) = delete;
-    CNChannelBuffer& operator=(const CNChannelBuffer&) = delete;
+    CImpChannelBuffer() = default;
+    virtual ~CImpChannelBuffer();
+    CImpChannelBuffer(const CImpChannelBuffer&) = delete;
+    CImpChannelBuffer& operator=(const CImpChannelBuffer&) = delete;
 
     // Frees what it holds, then allocates `channels` zeroed channels of `length` floats; false (and
     // empty) when the memory cannot be had.
@@ -16,7 +17,7 @@ public:
     void clear();
     void free();
     // Exchanges the storage of two buffers; never allocates, so the audio thread may call it.
-    void swap(CNChannelBuffer& other);
+    void swap(CImpChannelBuffer& other);
 
     float* channel(int i) const { return channels_ && i >= 0 && i < count_ ? channels_[i] : nullptr; }
     float** channelPointers() const { return channels_; }

@@ -1,0 +1,123 @@
+#pragma once
+// One built bundle loaded in our VST 3 test host with its editor view in a real X window of the host,
+// for the editor tests of each bundle: load, open, close, and the pointer and keys of xdotool acting as
+// the user while the host's run loop serves the editor (a menu's modal loop blocks the test's thread,
+// so what the user does then comes from another thread).
+// Include after GoogleTest: Xlib's macros would clash with its names.
+
+#include "tests/gui/x11/XvfbHost.h"
+#include "tests/hosts/Vst3EditorHost.h"
+#include "tests/hosts/Vst3Host.h"
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ZhTest
+{
+
+struct Vst3EditorSession
+{
+    Module module;
+    HostApplication app;
+    ComponentHandler handler;
+    Plugin plugin;
+    IPlugView* view = nullptr;
+    Window window = 0;
+
+    // The bundle of that name and four-character id, set up at 44.1 kHz and active.
+    bool load(const std::string& name, const char id[4], std::string& error)
+    {
+        if (!module.open(bundleBinary(bundlesDir() + "/" + name + ".vst3"), RTLD_NOW | RTLD_LOCAL, error)) return false;
+        char cid[16];
+        std::memcpy(cid, "bAudTLLNWRPR", 12);
+        std::memcpy(cid + 12, id, 4);
+        if (!plugin.create(module.factory, cid) || !plugin.initialize(&app)) return false;
+        plugin.controller->setComponentHandler(&handler);
+        return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
+    }
+    // Creates the view and attaches it to a new host window at (x, y) of the screen.
+    bool open(X11Test::Host& host, PlugFrame& frame, int x = 0, int y = 0)
+    {
+        if (!view) view = plugin.controller->createView("editor");
+        if (!view) return false;
+        ViewRect r{};
+        if (view->getSize(&r) != kResultOk || r.getWidth() <= 0) return false;
+        view->setFrame(&frame);
+        window = host.makeWindow(x, y, unsigned(r.getWidth()), unsigned(r.getHeight()));
+        return view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+    void close(X11Test::Host& host)
+    {
+        if (view) view->removed();
+        if (window) host.destroyWindow(window);
+        window = 0;
+    }
+    ~Vst3EditorSession()
+    {
+        if (view) view->release();
+    }
+
+    // Presses the left button at (x, y) of the window and drags vertically by dy in steps, serving the
+    // editor between the steps.
+    bool dragVertically(HostRunLoop& loop, int x, int y, int dy)
+    {
+        const std::string w = std::to_string(window);
+        if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}))
+            return false;
+        loop.run(60);
+        for (int i = 1; i <= 4; ++i)
+        {
+            if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y + dy * i / 4)}))
+                return false;
+            loop.run(40);
+        }
+        const bool up = X11Test::xdotool({"mouseup", "1"});
+        loop.run(100);
+        return up;
+    }
+
+    // Clicks at (x, y) of the window, which opens a menu, and lets a second thread press the keys once
+    // the menu is up; the host's loop runs meanwhile.
+    bool clickAndPressKeys(HostRunLoop& loop, int x, int y, const std::vector<std::string>& keys, int loopMs = 1200)
+    {
+        const std::string w = std::to_string(window);
+        if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y)})) return false;
+        bool pressed = false;
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::vector<std::string> args = {"key", "--delay", "60"};
+            args.insert(args.end(), keys.begin(), keys.end());
+            pressed = X11Test::xdotool(args);
+        });
+        const bool clicked = X11Test::xdotool({"click", "1"});
+        loop.run(loopMs);
+        user.join();
+        loop.run(100);
+        return clicked && pressed;
+    }
+};
+
+// A test with an Xvfb server of its own, a host connection and the host's run loop and plug frame;
+// skipped where Xvfb is missing (tests that act as the user also need xdotool).
+struct Vst3EditorFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
+        host = std::make_unique<X11Test::Host>();
+        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
+    }
+    X11Test::XvfbServer server;
+    std::unique_ptr<X11Test::Host> host;
+    HostRunLoop loop;
+    PlugFrame frame{&loop};
+};
+
+} // namespace ZhTest
