@@ -1,6 +1,7 @@
 // The four modulation editors as a user meets them: each bundle loaded in our VST 3 host, its view in
-// a real X window under an Xvfb of the test's own, a dial dragged and a switch clicked with xdotool,
-// the changes reaching the host's component handler, and screenshots to the build folder.
+// a real X window under an Xvfb of the test's own, a dial dragged, a switch clicked and a menu entry
+// chosen with xdotool, the changes reaching the host's component handler, and screenshots to the
+// build folder.
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's macros would clash with its names.
@@ -90,6 +91,24 @@ TEST_P(EditorsUnderXvfb, ADialDraggedAndASwitchClickedReachTheHost)
         EXPECT_TRUE(gestureReached(toggle));
     }
     ASSERT_TRUE(host->writePNG(session.window, (shot + "-moved.png").c_str()));
+    session.close(*host);
+}
+
+TEST_F(EditorsUnderXvfb, WobblixModeMenuChosenWithTheKeysReachesTheHost)
+{
+    std::string error;
+    ASSERT_TRUE(session.load("Wobblix", "Xwbx", error)) << error;
+    ASSERT_TRUE(session.open(*host, frame));
+    loop.run(300);
+    const ParamID mode = session.plugin.findParameter("Mod Mode");
+    ASSERT_NE(mode, kNoParamId);
+    EXPECT_EQ(session.plugin.controller->getParamNormalized(mode), 0.0);
+    // The third entry, "FreqMod", of the menu over the mode box.
+    ASSERT_TRUE(session.clickAndPressKeys(loop, 350, 127, {"Down", "Down", "Down", "Return"}));
+    loop.run(200);
+    EXPECT_NEAR(session.plugin.controller->getParamNormalized(mode), 2.0 / 3.0, 1e-3);
+    EXPECT_TRUE(gestureReached(mode));
+    ASSERT_TRUE(host->writePNG(session.window, "screenshots/xvfb-Wobblix-mode.png"));
     session.close(*host);
 }
 
