@@ -67,14 +67,11 @@ CFXChorus::CFXChorus()
 
 Pavo::CFXGenericEditor* CFXChorus::getEditor()
 {
-    if (!editor) editor = new Pavo::CFXChorusEditor(this);
-    return editor;
+    return editor.get(this);
 }
 
 CFXChorus::~CFXChorus()
 {
-    // The editor's controls leave the properties before the property manager goes.
-    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

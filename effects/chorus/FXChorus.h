@@ -10,6 +10,7 @@
 #include "effects/common/FastLFO.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/common/SyncTimes.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <memory>
 
@@ -109,7 +110,7 @@ private:
     void updateTimeTargets();
     void updateOffsetTargets();
 
-    Pavo::CFXChorusEditor* editor = nullptr;
+    Pavo::CFXEditorHolder<Pavo::CFXChorusEditor> editor;
     std::unique_ptr<Voice> voices[kVoices];
     int voicePairs = 1;
     float mix = 0.3f;

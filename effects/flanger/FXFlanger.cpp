@@ -125,14 +125,11 @@ CFXFlanger::CFXFlanger()
 
 Pavo::CFXGenericEditor* CFXFlanger::getEditor()
 {
-    if (!editor) editor = new Pavo::CFXFlangerEditor(this);
-    return editor;
+    return editor.get(this);
 }
 
 CFXFlanger::~CFXFlanger()
 {
-    // The editor's controls leave the properties before the property manager goes.
-    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

@@ -10,6 +10,7 @@
 #include "effects/common/FastLFO.h"
 #include "effects/common/SyncTimes.h"
 #include "effects/common/Waveguide.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 namespace Arvo
 {
@@ -105,7 +106,7 @@ private:
     void applyRate();
     double startPhase() const;
 
-    Pavo::CFXFlangerEditor* editor = nullptr;
+    Pavo::CFXEditorHolder<Pavo::CFXFlangerEditor> editor;
     DSP::DELAY::cwaveguide left;
     DSP::DELAY::cwaveguide right;
     DSP::Generators::CFastLFO lfo;

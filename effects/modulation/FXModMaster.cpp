@@ -162,14 +162,11 @@ CFXModMaster::CFXModMaster() : vibrato(std::make_unique<DSP::FX::CVibrato>())
 
 Pavo::CFXGenericEditor* CFXModMaster::getEditor()
 {
-    if (!editor) editor = new Pavo::CFXModMasterEditor(this);
-    return editor;
+    return editor.get(this);
 }
 
 CFXModMaster::~CFXModMaster()
 {
-    // The editor's controls leave the properties before the property manager goes.
-    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

@@ -10,6 +10,7 @@
 #include "effects/common/RingMod.h"
 #include "effects/common/SyncTimes.h"
 #include "effects/common/Vibrato.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <memory>
 
@@ -111,7 +112,7 @@ private:
     // One chunk of samples in the current mode, then the dry/wet mix.
     void processChunk(const float* inL, const float* inR, float* outL, float* outR, long n);
 
-    Pavo::CFXModMasterEditor* editor = nullptr;
+    Pavo::CFXEditorHolder<Pavo::CFXModMasterEditor> editor;
     DSP::FX::CFXRingMod ringMod;
     DSP::Generators::CFastLFO modLFO;
     // 2 x 64k floats of lines: kept off the effect object.

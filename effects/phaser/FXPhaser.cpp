@@ -114,14 +114,11 @@ CFXPhaser::CFXPhaser()
 
 Pavo::CFXGenericEditor* CFXPhaser::getEditor()
 {
-    if (!editor) editor = new Pavo::CFXPhaserEditor(this);
-    return editor;
+    return editor.get(this);
 }
 
 CFXPhaser::~CFXPhaser()
 {
-    // The editor's controls leave the properties before the property manager goes.
-    if (editor) editor->forget();
     for (int row = 0; row < kNumRows; ++row)
         if (Arvo::ParameterProperty* p = properties_.getPropertyByID(row)) p->ForgetListener(this);
 }

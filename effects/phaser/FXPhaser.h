@@ -10,6 +10,7 @@
 #include "dsp/SampleRates.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SyncTimes.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <cmath>
 
@@ -174,7 +175,7 @@ private:
     void updateStartPhases();
     void clearChannels();
 
-    Pavo::CFXPhaserEditor* editor = nullptr;
+    Pavo::CFXEditorHolder<Pavo::CFXPhaserEditor> editor;
     float modValues[kNumRows] = {};
     float mix = 0.0f;
     float gain = 1.0f;
