@@ -1,15 +1,15 @@
 #pragma once
 // Debug-build checks that a host reaches each adapter entry point on the thread its contract names.
-// The adapters mark the threads a host calls them on: the factory, initialize and the editor's open
-// mark the host's main thread, activation marks the activating thread as an audio thread too, and a
-// thread the host first reaches with process becomes an audio thread there. So the audio mark follows
-// process rather than being fixed once: hosts move processing to another thread between activations,
-// or spread it over a pool. One thread may carry both marks (offline renderers and simple hosts run
-// everything on one thread), and a thread with no mark has not met an adapter yet, so a check fails
-// only where a thread's own marks contradict the contract: a thread that only ever processed asking
-// for the state, a thread the host only used for its interface calling process. A mark is a bit in a
-// thread_local word and a check one compare; release builds (NDEBUG) compile marks and checks to
-// nothing, so they never reach the audio output.
+// The adapters mark the threads a host calls them on: the factory, initialize and the editor's open mark
+// the host's main thread; every process call marks the thread that runs it as an audio thread, and so does
+// activation where MIDI may come first (VST 2.4 resume, Audio Unit Initialize), for hosts that run
+// everything on one thread. The audio mark follows process rather than being fixed once: hosts move
+// processing to another thread between activations, spread it over a pool, and some process before they
+// activate or never activate at all. One thread may carry both marks, and a thread with no mark has not met
+// an adapter yet, so a check fails only where a thread's own marks contradict the contract: a thread that
+// only ever processed asking for the state or closing the editor, a thread the host only used for its
+// interface handing over a block's MIDI. A mark is a bit in a thread_local word and a check one compare;
+// release builds (NDEBUG) compile marks and checks to nothing, so they never reach the audio output.
 
 #include <cstdio>
 #include <cstdlib>
