@@ -1,12 +1,10 @@
 #include "effects/convolution/AIFFReader.h"
 
 #include "core/files/FileIO.h"
-#include "effects/convolution/ImpulseLimits.h"
+#include "effects/convolution/FrameDecoder.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 using namespace ChunkBytes;
 
@@ -102,91 +100,36 @@ bool CAIFFReader::getAudioData(float*** out, long& frames) const
 {
     // Zero or negative channels cannot describe a frame.
     if (!comm || !ssnd || !out || channels < 1) return false;
-    uint64_t stride = 0;
-    uint64_t needed = 0;
+    FrameDecoder::Layout layout;
+    layout.bigEndian = true;
+    layout.channels = channels;
+    layout.declaredFrames = frameCount; // only the frames that SSND really holds are read
     const uint64_t ch = uint64_t(channels);
+    using FrameDecoder::Encoding;
     switch (sampleSize)
     {
     case 8:
-        stride = ch;
-        needed = channels == 2 ? 2 : 1;
+        layout.encoding = Encoding::kSigned8;
+        layout.stride = ch;
         break;
     case 16:
-        stride = 2 * ch;
-        needed = channels == 2 ? 4 : 2;
+        layout.encoding = Encoding::kInt16;
+        layout.stride = 2 * ch;
         break;
-    case 20:
+    case 20: // left-justified in three bytes
     case 24:
-        stride = 3 * ch;
-        needed = channels >= 2 ? 6 : 3;
+        layout.encoding = Encoding::kInt24;
+        layout.stride = 3 * ch;
         break;
     case 32:
-        stride = 4 * ch;
-        needed = channels == 2 ? 8 : 4;
+        layout.encoding = Encoding::kFloat32; // AIFF as well as "fl32" AIFC
+        layout.stride = 4 * ch;
         break;
     default:
-        stride = sampleSize > 0 ? ch * uint64_t(sampleSize) / 8 : 0;
+        layout.stride = sampleSize > 0 ? ch * uint64_t(sampleSize) / 8 : 0;
         break;
     }
-    const uint64_t bytes = ssnd->size - kSsndHeaderBytes;
-    uint64_t count = frameCount;
-    // The frame count comes from COMM; only the frames that SSND really holds are read.
-    if (needed > 0)
-    {
-        const uint64_t fit = bytes >= needed ? (bytes - needed) / stride + 1 : 0;
-        if (fit < count) count = fit;
-    }
-    else if (stride > 0 && bytes / stride < count)
-        count = bytes / stride;
-    if (int64_t(count) > ImpulseLimits::kMaxFrames) return false;
-
-    float** channelsOut = new (std::nothrow) float*[2];
-    if (!channelsOut) return false;
-    channelsOut[0] = new (std::nothrow) float[count + 1]();
-    channelsOut[1] = new (std::nothrow) float[count + 1]();
-    if (!channelsOut[0] || !channelsOut[1])
-    {
-        delete[] channelsOut[0];
-        delete[] channelsOut[1];
-        delete[] channelsOut;
-        return false;
-    }
-    float* left = channelsOut[0];
-    float* right = channelsOut[1];
-    const uint8_t* base = ssnd->data.get() + kSsndHeaderBytes;
-    auto s24 = [](const uint8_t* b)
-    { return int32_t(uint32_t((b[0] << 16) | (b[1] << 8) | b[2]) << 8) >> 8; };
-    for (uint64_t i = 0; i < count && needed > 0; ++i)
-    {
-        const uint8_t* s = base + i * stride;
-        float l = 0.0f;
-        float r = 0.0f;
-        switch (sampleSize)
-        {
-        case 8:
-            l = float(int8_t(s[0])) / 128.0f;
-            r = channels == 2 ? float(int8_t(s[1])) / 128.0f : l;
-            break;
-        case 16:
-            l = float(int16_t(be16(s))) / 32767.0f;
-            r = channels == 2 ? float(int16_t(be16(s + 2))) / 32767.0f : l;
-            break;
-        case 20:
-        case 24:
-            l = float(s24(s)) / 8388608.0f;
-            r = channels >= 2 ? float(s24(s + 3)) / 8388608.0f : l;
-            break;
-        case 32:
-            l = finiteOrZero(std::bit_cast<float>(be32(s)));
-            r = channels == 2 ? finiteOrZero(std::bit_cast<float>(be32(s + 4))) : l;
-            break;
-        default:
-            break;
-        }
-        left[i] = l;
-        right[i] = r;
-    }
-    frames = long(count);
-    *out = channelsOut;
-    return true;
+    // The SSND offset field is not applied: samples follow its 8-byte header.
+    return FrameDecoder::decode(ssnd->data.get() + kSsndHeaderBytes, ssnd->size - kSsndHeaderBytes, layout,
+                                out, frames);
 }

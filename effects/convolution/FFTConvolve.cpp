@@ -213,18 +213,29 @@ void* CImp_FFTConvolve::multiply_thread(void* self)
     return nullptr;
 }
 
+void CImp_FFTConvolve::setWorkerHook(WorkerHook hook, void* data)
+{
+    workerHookData = data;
+    workerHook.store(hook);
+}
+
 void CImp_FFTConvolve::workerLoop()
 {
-    unsigned seen = wakeCount.load();
+    // From 0, not the count as it is now: a partition handed over before this thread first ran is
+    // still seen.
+    unsigned seen = 0;
     while (!stop.load())
     {
         wakeCount.wait(seen);
         seen = wakeCount.load();
         if (stop.load()) break;
+        const WorkerHook hook = workerHook.load();
+        if (hook) hook(workerHookData, false);
         // Claimed, not locked: the audio thread may have taken this pass back and done it itself.
         int queued = kPassQueued;
         if (pass.compare_exchange_strong(queued, kPassRunning))
         {
+            if (hook) hook(workerHookData, true);
             tailPass(fftWorkWorker);
             pass.store(kPassIdle);
         }
@@ -332,12 +343,15 @@ void CImp_FFTConvolve::freeSliceData()
 
 void CImp_FFTConvolve::clearBuffer()
 {
-    // A pass the worker has not begun is simply dropped; one it is running is left to finish, and the
-    // clearing happens at the next partition boundary instead.
+    // A pass the worker has not begun is simply dropped. One it is running is left to finish, but the
+    // history is silenced now all the same: the audio thread's buffers at once, the pass's buffers and
+    // its result at the next partition boundary, before anything reads them. Clearing later, or only in
+    // part, would make the output depend on how fast the worker was.
     int queued = kPassQueued;
     pass.compare_exchange_strong(queued, kPassIdle);
     if (pass.load() == kPassRunning)
     {
+        clearAudioSide();
         clearRequested = true;
         return;
     }
@@ -361,9 +375,21 @@ void CImp_FFTConvolve::finishWorkerPass()
 
 void CImp_FFTConvolve::clearNow()
 {
+    clearAudioSide();
+    clearWorkerSide();
+}
+
+void CImp_FFTConvolve::clearAudioSide()
+{
+    for (Buffer b : {kSubBlock, kInputAccumulator, kResult, kOverlap, kPreviousResult})
+        buffers[b].clear();
+}
+
+void CImp_FFTConvolve::clearWorkerSide()
+{
     clearRequested = false;
-    for (CImpChannelBuffer& b : buffers)
-        b.clear();
+    for (Buffer b : {kInverseOutput, kInputSpectrum, kSpectrumAccumulator, kInputHandoff})
+        buffers[b].clear();
     if (rings[0]) rings[0]->clear();
     if (rings[1]) rings[1]->clear();
 }
@@ -518,14 +544,8 @@ void CImp_FFTConvolve::partitionBoundary()
     // Threading is read once per boundary; the next period follows that reading throughout.
     const bool nextOnWorker = threaded.load() && workerStarted.load();
     if (endingOnWorker || clearRequested) finishWorkerPass();
-    if (clearRequested)
-    {
-        // Silenced instead of finishing the period: what the period held is what the reset drops.
-        clearNow();
-        productsDone = 0;
-        periodOnWorker = false;
-        return;
-    }
+    // The pass that ran across a reset worked on the history the reset silenced: its result goes too.
+    if (clearRequested) clearWorkerSide();
     if (!endingOnWorker)
     {
         if (productsDone < K) addProducts(productsDone, K);

@@ -57,8 +57,8 @@ public:
     void processReplace(const float* inL, const float* inR, float* outL, float* outR, int n,
                         bool zeroLatency);
     // The convolver's owner thread (the audio thread while processing runs); never waits: silences
-    // the history, keeps the response. While the worker is in a pass the history is silenced at the
-    // next partition boundary instead.
+    // the history at once, keeps the response. What a worker pass in flight still holds is dropped at
+    // the next partition boundary, so the output is the same as without the worker.
     void clearBuffer();
 
     // Any thread. Switching on starts the worker when there is none yet; when it cannot be started the
@@ -73,6 +73,10 @@ public:
     bool hasWorker() const { return workerStarted.load(); }
     // Worker passes the audio thread had to do itself because the worker had not started them.
     long getLatePasses() const { return latePasses.load(std::memory_order_relaxed); }
+    // Tests only, before processing starts: the worker calls the hook when it wakes (claimed false)
+    // and once it holds a pass (claimed true), so a test can make it late at either point.
+    using WorkerHook = void (*)(void* data, bool claimed);
+    void setWorkerHook(WorkerHook hook, void* data);
 
 private:
     bool setUpTransform();
@@ -86,6 +90,9 @@ private:
     void latencyStep(const float* const* in, float* const* out, int n);
     void partitionBoundary();
     void clearNow();
+    // The buffers only the audio thread touches, and those the worker's pass uses.
+    void clearAudioSide();
+    void clearWorkerSide();
     void finishWorkerPass();
     // spectrum accumulator += get(i) x response i, for i in [from, to).
     void addProducts(int from, int to);
@@ -146,6 +153,8 @@ private:
     bool periodOnWorker = false;
     bool ready = true;
     std::atomic<long> latePasses{0};
+    std::atomic<WorkerHook> workerHook{nullptr};
+    void* workerHookData = nullptr;
     // The input spectrum already holds the whole partition (one step covered it), so the boundary
     // need not transform the accumulator again.
     bool spectrumIsWhole = false;

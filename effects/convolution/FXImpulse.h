@@ -23,7 +23,7 @@ public:
     CFXImpulse();
     ~CFXImpulse() override;
 
-    // Audio thread: no allocation; at most the engine's try-lock.
+    // Audio thread: allocates and locks nothing; waits only for a tail worker a whole partition late.
     void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames) override;
     bool isActive() const override { return tailCounter_ < tailLength_; }
     // Main thread, not while processing: allocate.

@@ -22,7 +22,8 @@ public:
     CImpulsePreProcessor(float** data, int length, const PARAMETER_SET& set);
     ~CImpulsePreProcessor() = default;
 
-    // Output samples the response yields: N / pitch factor, truncated.
+    // Output samples the response yields: N / pitch factor, truncated. The name is established,
+    // misspelling included: keep it.
     int64_t getApproxImpulseLenth() const;
     void process(float* outL, float* outR, long n);
 

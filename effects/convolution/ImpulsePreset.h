@@ -22,7 +22,7 @@ public:
     void setIRSamplePath(const char* path);
     const char* getIRSamplePath() const;
     int getSampleLength() const;
-    int getNumParemeters() const;
+    int getNumParemeters() const; // established name, misspelling included: keep it
 
     void storeParameter(int i, const char* name, float value, float min, float max);
     void restoreParameter(int i, char* name, float* value, float* min, float* max) const;

@@ -1,80 +1,33 @@
 #include "effects/convolution/ImpulseResponse.h"
 #include "dsp/SampleRates.h"
 
-#include "core/files/Paths.h"
 #include "core/params/ParameterHandOver.h"
 #include "dsp/AntiDenormal.h"
 #include "dsp/EQFilter.h"
-#include "effects/convolution/AIFFReader.h"
-#include "effects/convolution/ImpulseLimits.h"
-#include "effects/convolution/WavFile.h"
 #include "platform/ipp/IppsMemory.h"
 #include "platform/ipp/IppsVector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <string>
 
 namespace
 {
 // 0.25 x 10^(-14/20): the two convolvers' output scale.
 constexpr float kConvolverScale = 0.04988156f;
+} // namespace
 
-void copyText(char* field, size_t capacity, const char* text)
+void CImpulseResponse::copyField(char* field, size_t capacity, const char* text)
 {
     const size_t n = text ? strnlen(text, capacity - 1) : 0;
     if (n) std::memcpy(field, text, n);
     field[n] = 0;
 }
 
-// Frees reader output (three allocations).
-void freeReaderData(float** data)
-{
-    if (!data) return;
-    delete[] data[0];
-    delete[] data[1];
-    delete[] data;
-}
-
-struct ReaderData
-{
-    float** data = nullptr;
-    ~ReaderData() { freeReaderData(data); }
-};
-
-// The engine's unit of a row's default: octaves for the pitch, a factor for the impulse gain.
-float engineDefault(int row)
-{
-    const float v = gImpulseParams[row].defaultValue;
-    if (row == kImpPitch) return v / 12.0f;
-    if (row == kImpImpulseGain) return std::pow(10.0f, 0.05f * v);
-    return v;
-}
-
-// A row's range in the engine's units, so restored blobs cannot carry values the controls never give.
-void engineRange(int row, float& lo, float& hi)
-{
-    lo = gImpulseParams[row].minimum;
-    hi = gImpulseParams[row].maximum;
-    if (row == kImpPitch)
-    {
-        lo /= 12.0f;
-        hi /= 12.0f;
-    }
-    else if (row == kImpImpulseGain)
-    {
-        lo = std::pow(10.0f, 0.05f * lo);
-        hi = std::pow(10.0f, 0.05f * hi);
-    }
-}
-} // namespace
-
 CImpulseResponse::CImpulseResponse()
 {
-    copyText(sampleName, sizeof sampleName, "no file");
-    copyText(samplePath, sizeof samplePath, "no file");
+    copyField(sampleName, sizeof sampleName, "no file");
+    copyField(samplePath, sizeof samplePath, "no file");
     preDelayRing.alloc(kPreDelayRing, 2);
     threading = true;
     live = makeConvolvers(nullptr, 0);
@@ -286,27 +239,37 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
 {
     if (n <= 0) return;
     takePending();
-    Convolvers* c = live.load(std::memory_order_acquire);
+    const Convolvers* c = live.load(std::memory_order_acquire);
     if (!c || c->unusable)
     {
         std::memset(outL, 0, sizeof(float) * size_t(n));
         std::memset(outR, 0, sizeof(float) * size_t(n));
         return;
     }
-    CImp_FFTConvolve* head = c->head;
-    CImp_FFTConvolve* tail = c->tail;
-    if (head->getPartitionCount() == 0 || n > workLength)
+    if (c->head->getPartitionCount() == 0 || n > workLength)
     {
         // No response (or buffers not sized for this block): the input passes through unchanged.
         if (outL != inL) std::memmove(outL, inL, sizeof(float) * size_t(n));
         if (outR != inR) std::memmove(outR, inR, sizeof(float) * size_t(n));
         return;
     }
-    float* dryL = inputBuffer.channel(0);
-    float* dryR = inputBuffer.channel(1);
-    gainStage(inputGain, inL, inR, dryL, dryR, n);
+    float* wetL = wetBuffer.channel(0);
+    float* wetR = wetBuffer.channel(1);
+    gainStage(inputGain, inL, inR, inputBuffer.channel(0), inputBuffer.channel(1), n);
+    preDelayStage(n);
+    convolutionStage(*c, n);
+    filterStage(n);
+    gainStage(impulseGain, wetL, wetR, wetL, wetR, n);
+    equalizerStage(n);
+    widthStage(n);
+    dryWetStage(n);
+    gainStage(outputGain, wetL, wetR, outL, outR, n);
+}
 
-    // Pre-delay.
+void CImpulseResponse::preDelayStage(int n)
+{
+    const float* dryL = inputBuffer.channel(0);
+    const float* dryR = inputBuffer.channel(1);
     float* delL = delayedBuffer.channel(0);
     float* delR = delayedBuffer.channel(1);
     const double want = std::fabs(double(preDelayTime.load(std::memory_order_relaxed) * sampleRate) * 0.001);
@@ -338,63 +301,67 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
         std::memcpy(delL, dryL, sizeof(float) * size_t(n));
         std::memcpy(delR, dryR, sizeof(float) * size_t(n));
     }
+}
 
-    // Convolution: the tail answers exactly the head's length late, so together they add no latency.
+void CImpulseResponse::convolutionStage(const Convolvers& c, int n)
+{
+    // The tail answers exactly the head's length late, so together they add no latency.
+    const float* delL = delayedBuffer.channel(0);
+    const float* delR = delayedBuffer.channel(1);
     float* wetL = wetBuffer.channel(0);
     float* wetR = wetBuffer.channel(1);
-    head->processReplace(delL, delR, wetL, wetR, n, true);
-    if (c->tailActive)
-    {
-        float* tL = tailBuffer.channel(0);
-        float* tR = tailBuffer.channel(1);
-        tail->processReplace(delL, delR, tL, tR, n, false);
-        ippsAdd_32f_I(tL, wetL, n);
-        ippsAdd_32f_I(tR, wetR, n);
-    }
+    c.head->processReplace(delL, delR, wetL, wetR, n, true);
+    if (!c.tailActive) return;
+    float* tL = tailBuffer.channel(0);
+    float* tR = tailBuffer.channel(1);
+    c.tail->processReplace(delL, delR, tL, tR, n, false);
+    ippsAdd_32f_I(tL, wetL, n);
+    ippsAdd_32f_I(tR, wetR, n);
+}
 
+void CImpulseResponse::filterStage(int n)
+{
     // Low-pass then high-pass, one-pole each.
+    const float aT = lowPass.target.load(std::memory_order_relaxed);
+    const float bT = highPass.target.load(std::memory_order_relaxed);
+    const bool moving = std::fabs(lowPass.current - aT) > 1e-4f || std::fabs(highPass.current - bT) > 1e-4f;
+    float* ch[2] = {wetBuffer.channel(0), wetBuffer.channel(1)};
+    float* lp[2] = {&lpLeft, &lpRight};
+    float* hp[2] = {&hpLeft, &hpRight};
+    float aEnd = aT, bEnd = bT;
+    for (int c = 0; c < 2; ++c)
     {
-        const float aT = lowPass.target.load(std::memory_order_relaxed);
-        const float bT = highPass.target.load(std::memory_order_relaxed);
-        const bool moving =
-            std::fabs(lowPass.current - aT) > 1e-4f || std::fabs(highPass.current - bT) > 1e-4f;
-        float* ch[2] = {wetL, wetR};
-        float* lp[2] = {&lpLeft, &lpRight};
-        float* hp[2] = {&hpLeft, &hpRight};
-        float aEnd = aT, bEnd = bT;
-        for (int c = 0; c < 2; ++c)
+        float a = moving ? lowPass.current : aT;
+        float b = moving ? highPass.current : bT;
+        float l = *lp[c], h = *hp[c];
+        float* x = ch[c];
+        for (int i = 0; i < n; ++i)
         {
-            float a = moving ? lowPass.current : aT;
-            float b = moving ? highPass.current : bT;
-            float l = *lp[c], h = *hp[c];
-            float* x = ch[c];
-            for (int i = 0; i < n; ++i)
+            if (moving)
             {
-                if (moving)
-                {
-                    a = float(double(a) + DSP::kAntiDenormalD + double(aT - a) * 0.005);
-                    b = float(double(b) + DSP::kAntiDenormalD + double(bT - b) * 0.005);
-                }
-                l = float(double(l) + DSP::kAntiDenormalD + double(x[i] - l) * a);
-                h = float(double(h) + DSP::kAntiDenormalD + double(l - h) * b);
-                x[i] = l - h;
+                a = float(double(a) + DSP::kAntiDenormalD + double(aT - a) * 0.005);
+                b = float(double(b) + DSP::kAntiDenormalD + double(bT - b) * 0.005);
             }
-            *lp[c] = l;
-            *hp[c] = h;
-            aEnd = a;
-            bEnd = b;
+            l = float(double(l) + DSP::kAntiDenormalD + double(x[i] - l) * a);
+            h = float(double(h) + DSP::kAntiDenormalD + double(l - h) * b);
+            x[i] = l - h;
         }
-        if (moving)
-        {
-            lowPass.current = aEnd;
-            highPass.current = bEnd;
-        }
+        *lp[c] = l;
+        *hp[c] = h;
+        aEnd = a;
+        bEnd = b;
     }
+    if (moving)
+    {
+        lowPass.current = aEnd;
+        highPass.current = bEnd;
+    }
+}
 
-    gainStage(impulseGain, wetL, wetR, wetL, wetR, n);
-
-    // Two-band equalizer; coefficients once per block.
-    // The type changes here, on the audio thread, so the coefficients are never rewritten while in use.
+void CImpulseResponse::equalizerStage(int n)
+{
+    // Coefficients once per block. The type changes here, on the audio thread, so the coefficients are
+    // never rewritten while in use.
     const int type = midType.load(std::memory_order_relaxed);
     if (type != midTypeApplied)
     {
@@ -403,56 +370,64 @@ void CImpulseResponse::process_replace(const float* inL, const float* inR, float
     }
     midFilter->setGain(midGain.load(std::memory_order_relaxed));
     highFilter->setGain(highGain.load(std::memory_order_relaxed));
+    float* wetL = wetBuffer.channel(0);
+    float* wetR = wetBuffer.channel(1);
     for (int i = 0; i < n; ++i)
     {
         wetL[i] = highFilter->tick(0, midFilter->tick(0, wetL[i]));
         wetR[i] = highFilter->tick(1, midFilter->tick(1, wetR[i]));
     }
+}
 
+void CImpulseResponse::widthStage(int n)
+{
     // Stereo width and mono level.
+    const float wT = width.target.load(std::memory_order_relaxed);
+    const float mT = mono.target.load(std::memory_order_relaxed);
+    const bool moving = std::fabs(width.current - wT) > 1e-4f || std::fabs(mono.current - mT) > 1e-4f;
+    float w = moving ? width.current : wT;
+    float m = moving ? mono.current : mT;
+    float* wetL = wetBuffer.channel(0);
+    float* wetR = wetBuffer.channel(1);
+    for (int i = 0; i < n; ++i)
     {
-        const float wT = width.target.load(std::memory_order_relaxed);
-        const float mT = mono.target.load(std::memory_order_relaxed);
-        const bool moving = std::fabs(width.current - wT) > 1e-4f || std::fabs(mono.current - mT) > 1e-4f;
-        float w = moving ? width.current : wT;
-        float m = moving ? mono.current : mT;
-        for (int i = 0; i < n; ++i)
-        {
-            if (moving)
-            {
-                m = float(double(m) + DSP::kAntiDenormalD + double(mT - m) * 0.001);
-                w = float(double(w) + DSP::kAntiDenormalD + double(wT - w) * 0.001);
-            }
-            const float mid = (wetL[i] + wetR[i]) * 0.5f;
-            const float l = (wetL[i] - mid) * w + mid * m;
-            const float r = mid * m + (wetR[i] - mid) * w;
-            wetL[i] = l;
-            wetR[i] = r;
-        }
         if (moving)
         {
-            width.current = w;
-            mono.current = m;
+            m = float(double(m) + DSP::kAntiDenormalD + double(mT - m) * 0.001);
+            w = float(double(w) + DSP::kAntiDenormalD + double(wT - w) * 0.001);
         }
+        const float mid = (wetL[i] + wetR[i]) * 0.5f;
+        const float l = (wetL[i] - mid) * w + mid * m;
+        const float r = mid * m + (wetR[i] - mid) * w;
+        wetL[i] = l;
+        wetR[i] = r;
     }
-
-    // Dry/wet: 0 dry only, 0.5 both at full level, 1 wet only.
+    if (moving)
     {
-        const float t = dryWet.target.load(std::memory_order_relaxed);
-        const bool moving = std::fabs(dryWet.current - t) > 1e-4f;
-        float c = moving ? dryWet.current : t;
-        for (int i = 0; i < n; ++i)
-        {
-            if (moving) c = float(double(c) + DSP::kAntiDenormalD + double(t - c) * 0.005);
-            const float wg = std::clamp(2.0f * c, 0.0f, 1.0f);
-            const float dg = std::clamp(2.0f * (1.0f - c), 0.0f, 1.0f);
-            wetL[i] = wetL[i] * wg + dryL[i] * dg;
-            wetR[i] = wetR[i] * wg + dryR[i] * dg;
-        }
-        if (moving) dryWet.current = c;
+        width.current = w;
+        mono.current = m;
     }
+}
 
-    gainStage(outputGain, wetL, wetR, outL, outR, n);
+void CImpulseResponse::dryWetStage(int n)
+{
+    // 0 dry only, 0.5 both at full level, 1 wet only; the dry signal is the input after its gain.
+    const float t = dryWet.target.load(std::memory_order_relaxed);
+    const bool moving = std::fabs(dryWet.current - t) > 1e-4f;
+    float c = moving ? dryWet.current : t;
+    const float* dryL = inputBuffer.channel(0);
+    const float* dryR = inputBuffer.channel(1);
+    float* wetL = wetBuffer.channel(0);
+    float* wetR = wetBuffer.channel(1);
+    for (int i = 0; i < n; ++i)
+    {
+        if (moving) c = float(double(c) + DSP::kAntiDenormalD + double(t - c) * 0.005);
+        const float wg = std::clamp(2.0f * c, 0.0f, 1.0f);
+        const float dg = std::clamp(2.0f * (1.0f - c), 0.0f, 1.0f);
+        wetL[i] = wetL[i] * wg + dryL[i] * dg;
+        wetR[i] = wetR[i] * wg + dryR[i] * dg;
+    }
+    if (moving) dryWet.current = c;
 }
 
 bool CImpulseResponse::rebuild()
@@ -485,172 +460,6 @@ bool CImpulseResponse::rebuild()
 bool CImpulseResponse::update_sliceData()
 {
     return rebuild();
-}
-
-void CImpulseResponse::failedLoad()
-{
-    samplePath[0] = 0;
-    sampleName[0] = 0;
-    freeSamples();
-    samples[0] = ippsMalloc_32f(514);
-    samples[1] = ippsMalloc_32f(514);
-    if (samples[0] && samples[1])
-    {
-        ippsZero_32f(samples[0], 514);
-        ippsZero_32f(samples[1], 514);
-        sampleLength = 512;
-        publish(makeConvolvers(nullptr, 0));
-    }
-    else
-    {
-        freeSamples();
-        Convolvers* none = makeConvolvers(nullptr, 0);
-        none->unusable = true;
-        publish(none);
-    }
-}
-
-bool CImpulseResponse::loadIRFromFile(const char* path)
-{
-    if (!path) return false;
-    const std::string ext = std::string(getFileExt(path));
-    ReaderData read;
-    long frames = 0;
-    float rate = 0;
-    if (ext == ".wav")
-    {
-        CWavFile reader;
-        if (!reader.loadFromFile(path) || !reader.getAudioData(&read.data, frames)) return false;
-        rate = reader.getSampleRate();
-    }
-    else if (ext == ".aif" || ext == ".aiff")
-    {
-        CAIFFReader reader;
-        if (!reader.loadFromFile(path) || !reader.getAudioData(&read.data, frames)) return false;
-        rate = reader.getSampleRate();
-    }
-    else
-        return false;
-
-    // Everything about the file is checked before the old response is touched.
-    if (!(rate >= ImpulseLimits::kMinSampleRate && rate <= ImpulseLimits::kMaxSampleRate) || frames < 1)
-        return false;
-    const int64_t r = int64_t(rate);
-    const int64_t F = frames;
-    const int64_t N = F * DSP::kEngineRateHz / r; // 48,000 frames at 48 kHz give exactly 44,100
-    if (N < 1 || N > ImpulseLimits::kMaxFrames) return false;
-
-    float* fresh[2] = {ippsMalloc_32f(int(N + 2)), ippsMalloc_32f(int(N + 2))};
-    if (!fresh[0] || !fresh[1])
-    {
-        ippsFree(fresh[0]);
-        ippsFree(fresh[1]);
-        failedLoad();
-        return false;
-    }
-    for (int c = 0; c < 2; ++c)
-    {
-        const float* in = read.data[c];
-        float* out = fresh[c];
-        ippsZero_32f(out, int(N + 2));
-        if (r == DSP::kEngineRateHz)
-            std::memcpy(out, in, sizeof(float) * size_t(N));
-        else
-            for (int64_t k = 0; k < N; ++k)
-            {
-                // Exact integer position k x r / 44100, so long files do not drift.
-                const int64_t num = k * r;
-                const int64_t i = num / DSP::kEngineRateHz;
-                const float frac = float(double(num % DSP::kEngineRateHz) / double(DSP::kEngineRateHz));
-                float v = in[i];
-                if (i + 1 < F) v = v + (in[i + 1] - v) * frac;
-                out[k] = v;
-            }
-    }
-    freeSamples();
-    samples[0] = fresh[0];
-    samples[1] = fresh[1];
-    sampleLength = uint32_t(N);
-    const bool built = rebuild();
-    copyText(samplePath, sizeof samplePath, path);
-    copyText(sampleName, sizeof sampleName, getFileName(path));
-    if (!built)
-    {
-        failedLoad();
-        return false;
-    }
-    return true;
-}
-
-void CImpulseResponse::getChunk(char** out, long& length)
-{
-    // A main-thread call hosts make often: the responses the audio thread let go are freed here too.
-    collectRetired();
-    blob.setNumParameters(kImpulseParamCount);
-    blob.setSampleLength(int(sampleLength));
-    *out = nullptr;
-    length = 0;
-    if (!blob.initialize()) return;
-    for (int i = 0; i < kImpulseParamCount; ++i)
-        blob.storeParameter(i, gImpulseParams[i].id, parameters[i].load(), gImpulseParams[i].minimum,
-                            gImpulseParams[i].maximum);
-    blob.setPresetName("");
-    blob.setIRSamplePath(samplePath);
-    blob.storeSample(samples);
-    blob.getPresetChunk(out, length);
-}
-
-bool CImpulseResponse::setChunk(const char* data, long length)
-{
-    // Read into a fresh builder first: a blob that cannot be read changes nothing.
-    auto incoming = std::make_unique<CImpulsePreset>();
-    if (!incoming->setPresetChunk(data, length)) return false;
-    const int frames = incoming->getSampleLength();
-    float* fresh[2] = {nullptr, nullptr};
-    if (frames > 0)
-    {
-        fresh[0] = ippsMalloc_32f(frames);
-        fresh[1] = ippsMalloc_32f(frames);
-        if (!fresh[0] || !fresh[1])
-        {
-            ippsFree(fresh[0]);
-            ippsFree(fresh[1]);
-            return false;
-        }
-        ippsZero_32f(fresh[0], frames);
-        ippsZero_32f(fresh[1], frames);
-        incoming->getSample(fresh);
-    }
-
-    parameters[kImpImpulseGain].store(1.0f);
-    parameters[kImpMonoLevel].store(1.0f);
-    applyParameter(kImpImpulseGain, 1.0f);
-    applyParameter(kImpMonoLevel, 1.0f);
-    const int count = incoming->getNumParemeters();
-    if (count <= kImpulseParamCount)
-        for (int i = 0; i < count; ++i)
-        {
-            char name[CImpulsePreset::kNameBytes];
-            float v = 0, mn = 0, mx = 0;
-            incoming->restoreParameter(i, name, &v, &mn, &mx);
-            // Non-finite values take the row's default; others stay inside the row's range.
-            float lo, hi;
-            engineRange(i, lo, hi);
-            v = std::isfinite(v) ? std::clamp(v, lo, hi) : engineDefault(i);
-            parameters[i].store(v);
-            applyParameter(i, v);
-        }
-    if (frames > 0)
-    {
-        freeSamples();
-        samples[0] = fresh[0];
-        samples[1] = fresh[1];
-        sampleLength = uint32_t(frames);
-    }
-    rebuild();
-    copyText(samplePath, sizeof samplePath, incoming->getIRSamplePath());
-    copyText(sampleName, sizeof sampleName, getFileName(samplePath));
-    return true;
 }
 
 void CImpulseResponse::reset()

@@ -20,8 +20,9 @@ class ParameterHandOver;
 }
 
 // The convolution effect's signal path at 44100 Hz: input gain, pre-delay, zero-latency head and
-// long-latency tail convolution, low/high-pass, impulse gain, two-band EQ, width, dry/wet, output gain.
-// Holds the response, loads it from files, shapes it and keeps it in the "IMP_" blob. A new response is
+// long-latency tail convolution, low/high-pass, impulse gain, two-band EQ, width, dry/wet, output gain,
+// each a stage of its own. Holds the response and shapes it; loading it from a file (ImpulseLoading.cpp)
+// and keeping it in the "IMP_" blob (ImpulseBlob.cpp) live beside the signal path. A new response is
 // built on the main thread into convolvers of its own and swapped in by pointer at the start of the
 // audio thread's next block; the audio thread keeps the old one meanwhile and the main thread frees it.
 class CImpulseResponse
@@ -110,7 +111,17 @@ private:
     bool rebuild();
     void failedLoad();
     void freeSamples();
+    static void copyField(char* field, size_t capacity, const char* text);
+
+    // The stages of one block in signal order, each in the work buffers; the gain stage serves the
+    // input, impulse and output gains.
     void gainStage(Smoothed& g, const float* inL, const float* inR, float* outL, float* outR, int n);
+    void preDelayStage(int n);
+    void convolutionStage(const Convolvers& c, int n);
+    void filterStage(int n);
+    void equalizerStage(int n);
+    void widthStage(int n);
+    void dryWetStage(int n);
 
     float sampleRate = DSP::kEngineRate;
     CImpulsePreProcessor::PARAMETER_SET envelope;

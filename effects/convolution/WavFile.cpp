@@ -1,11 +1,9 @@
 #include "effects/convolution/WavFile.h"
 
 #include "core/files/FileIO.h"
-#include "effects/convolution/ImpulseLimits.h"
+#include "effects/convolution/FrameDecoder.h"
 
-#include <bit>
 #include <cstring>
-#include <new>
 
 using namespace ChunkBytes;
 
@@ -103,88 +101,19 @@ bool CWavFile::getAudioData(float*** out, long& frames) const
 {
     if (!fmt || !data || !out) return false;
     const uint8_t* f = fmt->data.get();
-    const int channels = le16(f + 2);
-    const uint64_t align = le16(f + 12);
     const int bits = le16(f + 14);
-
-    // Bytes one frame's decoding reads, so that no frame reads past the end of the chunk.
-    uint64_t needed = 0;
+    FrameDecoder::Layout layout;
+    layout.channels = le16(f + 2);
+    layout.stride = le16(f + 12); // the block align
+    layout.declaredFrames = layout.stride > 0 ? data->size / layout.stride : 0;
+    using FrameDecoder::Encoding;
     if (bits == 8)
-        needed = channels == 2 ? 2 : 1;
+        layout.encoding = Encoding::kUnsigned8;
     else if (bits == 16)
-        needed = channels == 2 ? 4 : 2;
-    else if (bits == 24 && align == 8)
-        needed = channels == 2 ? 8 : 4;
+        layout.encoding = Encoding::kInt16;
     else if (bits == 24)
-        needed = channels >= 2 ? 6 : 3;
+        layout.encoding = layout.stride == 8 ? Encoding::kInt24In32 : Encoding::kInt24;
     else if (bits == 32)
-        needed = channels == 2 ? 8 : 4;
-
-    uint64_t count = align > 0 ? data->size / align : 0;
-    if (needed > 0 && count > 0)
-    {
-        const uint64_t fit = data->size >= needed ? (data->size - needed) / align + 1 : 0;
-        if (fit < count) count = fit;
-    }
-    if (int64_t(count) > ImpulseLimits::kMaxFrames) return false;
-
-    float** channelsOut = new (std::nothrow) float*[2];
-    if (!channelsOut) return false;
-    channelsOut[0] = new (std::nothrow) float[count + 1]();
-    channelsOut[1] = new (std::nothrow) float[count + 1]();
-    if (!channelsOut[0] || !channelsOut[1])
-    {
-        delete[] channelsOut[0];
-        delete[] channelsOut[1];
-        delete[] channelsOut;
-        return false;
-    }
-    float* left = channelsOut[0];
-    float* right = channelsOut[1];
-    const uint8_t* d = data->data.get();
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        const uint8_t* s = d + i * align;
-        float l = 0.0f;
-        float r = 0.0f;
-        switch (bits)
-        {
-        case 8:
-            l = float(int(s[0]) - 128) / 128.0f;
-            r = channels == 2 ? float(int(s[1]) - 128) / 128.0f : l;
-            break;
-        case 16:
-            l = float(int16_t(le16(s))) / 32767.0f;
-            r = channels == 2 ? float(int16_t(le16(s + 2))) / 32767.0f : l;
-            break;
-        case 24:
-            if (align == 8)
-            {
-                // 24 valid bits left-justified in a 4-byte container, as WAVE_FORMAT_EXTENSIBLE keeps them.
-                l = float(int32_t(le32(s)) >> 8) / 8388608.0f;
-                r = channels == 2 ? float(int32_t(le32(s + 4)) >> 8) / 8388608.0f : l;
-            }
-            else
-            {
-                auto s24 = [](const uint8_t* b)
-                { return int32_t(uint32_t(b[0] | (b[1] << 8) | (b[2] << 16)) << 8) >> 8; };
-                l = float(s24(s)) / 8388608.0f;
-                r = channels >= 2 ? float(s24(s + 3)) / 8388608.0f : l;
-            }
-            break;
-        case 32:
-        {
-            l = finiteOrZero(std::bit_cast<float>(le32(s)));
-            r = channels == 2 ? finiteOrZero(std::bit_cast<float>(le32(s + 4))) : l;
-            break;
-        }
-        default:
-            break;
-        }
-        left[i] = l;
-        right[i] = r;
-    }
-    frames = long(count);
-    *out = channelsOut;
-    return true;
+        layout.encoding = Encoding::kFloat32; // whatever the format tag says
+    return FrameDecoder::decode(data->data.get(), data->size, layout, out, frames);
 }

@@ -4,10 +4,13 @@
 #include "tests/convolution/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -231,5 +234,132 @@ TEST(Convolver, BlockSizesAgreeToRounding)
         worst = std::max(worst, std::fabs(pow2[i] - mixed[i]));
     }
     EXPECT_LT(worst, 2e-6f * peak);
+}
+// Holds the tail worker at one point of its loop (woken, or holding a claimed pass) so that a test can
+// make it late at will.
+struct WorkerGate
+{
+    bool holdClaimed = false;            // hold inside a claimed pass rather than before claiming
+    std::atomic<bool> open{false};
+    std::atomic<int> arrivals{0};
+    std::atomic<int> sleepMicros{0};     // instead of holding: be this late every time
+
+    static void hook(void* data, bool claimed)
+    {
+        auto* g = static_cast<WorkerGate*>(data);
+        if (claimed != g->holdClaimed) return;
+        g->arrivals.fetch_add(1);
+        if (const int us = g->sleepMicros.load())
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(us));
+            return;
+        }
+        while (!g->open.load())
+            std::this_thread::yield();
+    }
+    void waitForArrival() const
+    {
+        while (arrivals.load() == 0)
+            std::this_thread::yield();
+    }
+};
+
+// One latency-mode convolver, as the engine's tail, with small partitions so many boundaries pass.
+struct TailOnly
+{
+    static constexpr int kFft = 2048; // P = 1024
+    std::unique_ptr<CImp_FFTConvolve> conv;
+    TailOnly(const std::vector<float>& l, const std::vector<float>& r, bool threaded, WorkerGate* gate = nullptr)
+    {
+        conv = std::make_unique<CImp_FFTConvolve>(kFft, nullptr, 0, threaded);
+        if (gate) conv->setWorkerHook(&WorkerGate::hook, gate);
+        float* data[2] = {const_cast<float*>(l.data()), const_cast<float*>(r.data())};
+        EXPECT_TRUE(conv->createSliceData(int(l.size()), data));
+    }
+    void run(const std::vector<float>& xl, const std::vector<float>& xr, std::vector<float>& ol,
+             std::vector<float>& orr, size_t from, size_t to, int block)
+    {
+        for (size_t pos = from; pos < to; pos += size_t(block))
+        {
+            const int n = int(std::min<size_t>(size_t(block), to - pos));
+            conv->processReplace(&xl[pos], &xr[pos], &ol[pos], &orr[pos], n, false);
+        }
+    }
+};
+
+// However late the worker is (never in time, so the audio thread takes every pass back; slow inside its
+// passes, so the audio thread waits; late now and then), the output is the unthreaded output, bit for bit.
+TEST(ConvolverWorker, LateWorkerChangesNoSample)
+{
+    const std::vector<float> hl = noise(5000, 21, 0.5f), hr = noise(5000, 22, 0.5f);
+    const std::vector<float> xl = noise(30000, 23), xr = noise(30000, 24);
+    std::vector<float> el(xl.size()), er(xl.size());
+    TailOnly plain(hl, hr, false);
+    plain.run(xl, xr, el, er, 0, xl.size(), 333);
+    struct Case
+    {
+        const char* name;
+        bool holdClaimed;
+        int sleepMicros;
+    };
+    for (const Case& c : {Case{"never claims in time", false, 0}, Case{"slow inside its passes", true, 2000},
+                          Case{"late to wake", false, 700}})
+    {
+        SCOPED_TRACE(c.name);
+        WorkerGate gate;
+        gate.holdClaimed = c.holdClaimed;
+        gate.sleepMicros = c.sleepMicros;
+        std::vector<float> ol(xl.size()), orr(xl.size());
+        {
+            TailOnly late(hl, hr, true, &gate);
+            // Past the first boundary, then on only once the worker has surely woken.
+            late.run(xl, xr, ol, orr, 0, 1536, 333);
+            gate.waitForArrival();
+            late.run(xl, xr, ol, orr, 1536, xl.size(), 333);
+            if (c.sleepMicros == 0)
+            {
+                EXPECT_GT(late.conv->getLatePasses(), 20);
+            }
+            gate.open = true;
+        }
+        EXPECT_GT(gate.arrivals.load(), 0);
+        for (size_t i = 0; i < xl.size(); ++i)
+        {
+            ASSERT_EQ(ol[i], el[i]) << i;
+            ASSERT_EQ(orr[i], er[i]) << i;
+        }
+    }
+}
+
+// A reset (a host's flush) that comes while the worker is between claiming and finishing a pass, or
+// before it has claimed one, silences the same history at the same moment as without the worker.
+TEST(ConvolverWorker, ResetDuringAWorkerPassMatchesUnthreaded)
+{
+    const std::vector<float> hl = noise(5000, 31, 0.5f), hr = noise(5000, 32, 0.5f);
+    const std::vector<float> xl = noise(12000, 33), xr = noise(12000, 34);
+    const size_t resetAt = 1536; // half a partition after the first boundary, where a pass is queued
+    for (bool holdClaimed : {false, true})
+    {
+        SCOPED_TRACE(holdClaimed ? "worker inside its pass" : "worker not yet claimed");
+        std::vector<float> el(xl.size()), er(xl.size()), ol(xl.size()), orr(xl.size());
+        TailOnly plain(hl, hr, false);
+        plain.run(xl, xr, el, er, 0, resetAt, 256);
+        plain.conv->clearBuffer();
+        plain.run(xl, xr, el, er, resetAt, xl.size(), 256);
+
+        WorkerGate gate;
+        gate.holdClaimed = holdClaimed;
+        TailOnly threaded(hl, hr, true, &gate);
+        threaded.run(xl, xr, ol, orr, 0, resetAt, 256);
+        gate.waitForArrival();
+        threaded.conv->clearBuffer();
+        gate.open = true;
+        threaded.run(xl, xr, ol, orr, resetAt, xl.size(), 256);
+        for (size_t i = 0; i < xl.size(); ++i)
+        {
+            ASSERT_EQ(ol[i], el[i]) << i;
+            ASSERT_EQ(orr[i], er[i]) << i;
+        }
+    }
 }
 } // namespace
