@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Bool, ...) would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/hosts/EditorTestSupport.h"
 
 #include <dlfcn.h>
 
@@ -81,16 +81,7 @@ TEST_F(Vst2EditorFixture, AKnobDraggedAutomatesOnceAGestureAndTheEditorReopens)
     EXPECT_TRUE(display->writePNG(w, "screenshots/vst2-Testpass.png"));
     host.forget();
     // The shell's input gain knob sits at (14, 233), 86 x 38: dragged upwards.
-    const std::string win = std::to_string(w);
-    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", win, "57", "252", "mousedown", "1"}));
-    run(100);
-    for (int y : {240, 225, 210, 195})
-    {
-        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", win, "57", std::to_string(y)}));
-        run(60);
-    }
-    ASSERT_TRUE(X11Test::xdotool({"mouseup", "1"}));
-    run(200);
+    ASSERT_TRUE(ZhTest::dragGainKnobUp(w, [&](int ms) { run(ms); }));
 
     EXPECT_GT(plugin.effect->getParameter(plugin.effect, gain), before + 0.1f);
     // One gesture: one begin and one end around the automation the drag sent.
