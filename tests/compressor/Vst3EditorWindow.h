@@ -64,6 +64,8 @@ struct Vst3EditorWindow : Vst3EditorFixture
 
     Vst3EditorSession session;
     Plugin& plugin = session.plugin;
+    ComponentHandler& handler = session.handler;
+    Window& window = session.window;
     long phase = 0;
     float level = 0.5f;
 };
