@@ -44,18 +44,9 @@ inline bool isDir(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The shared per-test home, with the scripts the OS tests run from inside it.
+// The shared per-test home under the name its many tests know.
 class TempHome : public ZhTest::TempHomeTest
 {
-protected:
-    // An executable shell script of ours (the programs under test never see a shell themselves).
-    std::string makeScript(const std::string& name, const std::string& body)
-    {
-        std::string path = root + "/" + name;
-        writeFile(path, "#!/bin/sh\n" + body);
-        chmod(path.c_str(), 0755);
-        return path;
-    }
 };
 
 } // namespace TestSupport

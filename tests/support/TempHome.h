@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -156,6 +157,16 @@ protected:
             ::setenv(name, value, 1);
         else
             ::unsetenv(name);
+    }
+
+    // An executable shell script of ours in root (the programs under test never see a shell themselves).
+    std::string makeScript(const std::string& name, const std::string& body)
+    {
+        const std::string path = root + "/" + name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << body;
+        std::error_code ignored;
+        std::filesystem::permissions(path, std::filesystem::perms(0755), ignored);
+        return path;
     }
 
     std::string root, home;

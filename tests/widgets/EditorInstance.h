@@ -84,10 +84,13 @@ template <class Callback = GestureRecorder> struct EditorInstance : ZhTest::Temp
         shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
         ASSERT_NE(shell, nullptr);
     }
+    // Also after a test ended the instance itself (the shell went with it).
     void closeInstance()
     {
-        if (shell && shell->isOpen()) shell->close();
+        if (instance && shell && shell->isOpen()) shell->close();
         instance.reset();
+        plugin = nullptr;
+        shell = nullptr;
     }
 
     // The instance's state as a host would save it, and restored from such a state.
