@@ -290,7 +290,7 @@ TEST_F(SqueezelEditor, ReadsALoadedStateBack)
 {
     // The state of a second instance with every parameter moved.
     const float values[CFXCompressor::kNumRows] = {0.1f, 60.0f, 24.2f, 10.0f, 1.0f, 0.25f, 1.0f};
-    std::vector<char> bytes = stateOf([&](CInsertFX* fx) {
+    std::vector<char> bytes = stateOfAnotherInstance([&](CInsertFX* fx) {
         for (int r = 0; r < CFXCompressor::kNumRows; ++r) fx->getParameterProperty(r)->setValue(values[r]);
     });
     ASSERT_FALSE(bytes.empty());

@@ -4,6 +4,7 @@
 #include "core/plugin/BundleHooks.h"
 #include "effects/compressor/CompressorEffect.h"
 #include "tests/dsp/NoAllocation.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@
 namespace
 {
 // No test touches the real home folder (the effect base looks for a default preset there).
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-compressor-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 struct Stereo
 {

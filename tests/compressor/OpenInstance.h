@@ -1,20 +1,12 @@
 #pragma once
 // One instance of the bundle whose hooks the test links, with its editor shell open in a headless
-// 700 x 450 window on a virtual clock, and a callback that records the edit gestures reaching the host.
+// window (tests/widgets/EditorInstance.h), the user's answers to questions and golden pictures.
 
-#include "core/plugin/ArvoCallback.h"
-#include "core/plugin/InsertFX.h"
-#include "core/plugin/PluginList.h"
-#include "core/plugin/VerdanPlugin.h"
 #include "gui/view/CViewContainer.h"
 #include "graphics/png/CBitmap.h"
 #include "platform/os/Alert.h"
 #include "presets/PresetBrowserInterface.h"
-#include "platform/ui/HeadlessSink.h"
-#include "platform/ui/headless/HeadlessWindow.h"
-#include "widgets/shell/CFXEditorWrapper.h"
-
-#include "../os/TempHome.h"
+#include "tests/widgets/EditorInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -27,52 +19,27 @@
 namespace DynamicsTest
 {
 
-struct RecordingCallback : Arvo::ArvoCallback
-{
-    int CB_beginEdit(int index) override
-    {
-        gestures.push_back("begin " + std::to_string(index));
-        return 0;
-    }
-    int CB_endEdit(int index) override
-    {
-        gestures.push_back("end " + std::to_string(index));
-        return 0;
-    }
-    void CB_performEdit(int index, float value) override
-    {
-        gestures.push_back("perform " + std::to_string(index));
-        lastPerformed = value;
-    }
-    std::vector<std::string> gestures;
-    float lastPerformed = -1;
-};
+using RecordingCallback = EditorTest::GestureRecorder;
 
-// The shell's preset store makes the effect's content folder: the test's own home keeps it.
-struct OpenInstance : TestSupport::TempHome
+// Every question is answered with its last button (Ok, Yes), as a user going ahead would.
+struct OpenInstance : EditorTest::EditorInstance<>
 {
     static constexpr size_t kToleratedPerThousand = 5;
 
     void SetUp() override
     {
-        TempHome::SetUp();
-        // Every question is answered with its last button (Ok, Yes), as a user going ahead would.
+        TempHomeTest::SetUp();
         previousAlerts = Platform::OS::setAlertHandler(
             [](const Platform::OS::AlertRequest& r) { return int(r.buttons.size()) - 1; });
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&callback, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
-        ASSERT_NE(plugin, nullptr);
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
-        ASSERT_NE(shell, nullptr);
+        makeInstance();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(shell->open(&window));
     }
     void TearDown() override
     {
-        if (shell && shell->isOpen()) shell->close();
-        instance.reset();
+        closeInstance();
         Platform::OS::setAlertHandler(previousAlerts);
-        TempHome::TearDown();
+        TempHomeTest::TearDown();
     }
     // The children of a container of one class.
     static std::vector<Pavo::CView*> viewsOf(Pavo::CViewContainer* container, const char* className)
@@ -81,17 +48,6 @@ struct OpenInstance : TestSupport::TempHome
         for (long i = 0; i < container->getNbViews(); ++i)
             if (Pavo::CView* v = container->getView(i); v && v->isTypeOf(className)) out.push_back(v);
         return out;
-    }
-    // The state chunk of a second instance of the bundle, its effect's parameters set by `set`.
-    template <class Setter> static std::vector<char> stateOf(Setter set)
-    {
-        RecordingCallback otherCallback;
-        std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherCallback, 0));
-        auto* otherPlugin = static_cast<CVerdan_ArvoPlugin*>(other.get());
-        set(otherPlugin->getEffect());
-        char* chunk = nullptr;
-        const long size = otherPlugin->getDataChunk(&chunk);
-        return size > 0 && chunk ? std::vector<char>(chunk, chunk + size) : std::vector<char>();
     }
     // Restores the bundle's factory presets into its folder and loads the one of that name.
     bool loadFactoryPreset(const char* name)
@@ -137,18 +93,8 @@ struct OpenInstance : TestSupport::TempHome
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << differing << " pixels differ from " << golden;
     }
-    bool screenshot(const char* name)
-    {
-        std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
-        return window.sink().writeLastFramePNG((std::string(ZH_SCREENSHOT_DIR) + "/" + name).c_str());
-    }
+    bool screenshot(const char* name) { return writeScreenshot(name); }
 
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    RecordingCallback callback;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
-    CFXEditorWrapper* shell = nullptr;
     Platform::OS::AlertHandler previousAlerts;
 };
 

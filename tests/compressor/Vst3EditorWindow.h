@@ -2,18 +2,12 @@
 // One bundle loaded in our VST 3 test host with its editor in a real window of an Xvfb of the test's
 // own, audio running between the host loop's turns, and the user's hand through xdotool.
 
-#include "tests/hosts/Vst3EditorHost.h"
-#include "tests/hosts/Vst3Host.h"
+#include <gtest/gtest.h>
 
 // The suite's Xvfb and host connection; Xlib comes with it, after the test framework.
-#include "tests/hosts/EditorTestSupport.h"
-
-#include <dlfcn.h>
+#include "tests/hosts/Vst3EditorSession.h"
 
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,48 +15,26 @@ namespace DynamicsTest
 {
 using namespace ZhTest;
 
-struct Vst3EditorWindow : EditorInXvfb
+struct Vst3EditorWindow : Vst3EditorFixture
 {
     void SetUp() override
     {
-        EditorInXvfb::SetUp();
-        if (IsSkipped()) return;
-        if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
+        Vst3EditorFixture::SetUp();
+        if (ready()) requireXdotool();
     }
     void TearDown() override
     {
-        if (view)
-        {
-            view->removed();
-            view->release();
-        }
-        if (window && host) host->destroyWindow(window);
+        if (host) session.close(*host);
+        Vst3EditorFixture::TearDown();
     }
     bool load(const char* name, const char* id)
     {
         std::string error;
-        if (!module.open(bundleBinary(bundlesDir() + "/" + name + ".vst3"), RTLD_NOW | RTLD_LOCAL, error))
-        {
-            ADD_FAILURE() << name << ": " << error;
-            return false;
-        }
-        char cid[16];
-        std::memcpy(cid, "bAudTLLNWRPR", 12);
-        std::memcpy(cid + 12, id, 4);
-        if (!plugin.create(module.factory, cid) || !plugin.initialize(&app)) return false;
-        plugin.controller->setComponentHandler(&handler);
-        return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
+        const bool loaded = session.load(name, id, error);
+        if (!error.empty()) ADD_FAILURE() << name << ": " << error;
+        return loaded;
     }
-    bool open()
-    {
-        view = plugin.controller->createView("editor");
-        if (!view) return false;
-        ViewRect r{};
-        if (view->getSize(&r) != kResultOk || r.getWidth() <= 0) return false;
-        view->setFrame(&frame);
-        window = host->makeWindow(0, 0, unsigned(r.getWidth()), unsigned(r.getHeight()));
-        return view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) == kResultOk;
-    }
+    bool open() { return session.open(*host, frame); }
     // The host loop for ms, with a block of a sine of this amplitude processed every 12 ms; changes go
     // with the first block.
     void runWithAudio(int ms, float amplitude, ParameterChanges* changes = nullptr)
@@ -80,58 +52,20 @@ struct Vst3EditorWindow : EditorInXvfb
             loop.run(12);
         }
     }
+    // A drag with the audio playing at the current level.
     bool drag(int x, int y, int dx, int dy)
     {
-        const std::string w = std::to_string(window);
-        if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}))
-            return false;
-        runWithAudio(60, level);
-        for (int step = 1; step <= 4; ++step)
-        {
-            if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x + dx * step / 4),
-                                   std::to_string(y + dy * step / 4)}))
-                return false;
-            runWithAudio(48, level);
-        }
-        const bool up = X11Test::xdotool({"mouseup", "1"});
-        runWithAudio(120, level);
-        return up;
+        return X11Test::dragPointer(
+            session.window, x, y, dx, dy, [&](int ms) { runWithAudio(ms, level); }, {0, 60, 48, 120});
     }
-    // True when the handler saw a begin, a perform and an end of this parameter, in that order.
-    bool oneGesture(ParamID id) const
-    {
-        const std::string s = std::to_string(id);
-        const auto& c = handler.calls;
-        const auto begin = std::find(c.begin(), c.end(), "begin " + s);
-        if (begin == c.end()) return false;
-        const auto perform =
-            std::find_if(begin, c.end(), [&](const std::string& call) { return call.rfind("perform " + s, 0) == 0; });
-        return perform != c.end() && std::find(perform, c.end(), "end " + s) != c.end();
-    }
-    // The sum of red, green and blue over a rectangle of the window.
-    long brightness(int x0, int y0, int x1, int y1)
-    {
-        unsigned width = 0, height = 0;
-        const std::vector<uint8_t> px = host->grab(window, width, height);
-        long sum = 0;
-        for (int y = y0; y < y1 && unsigned(y) < height; ++y)
-            for (int x = x0; x < x1 && unsigned(x) < width; ++x)
-            {
-                const size_t at = (size_t(y) * width + size_t(x)) * 4;
-                sum += px[at] + px[at + 1] + px[at + 2];
-            }
-        return sum;
-    }
-    bool screenshot(const char* name) { return host->writePNG(window, ("screenshots/" + std::string(name)).c_str()); }
+    bool oneGesture(ParamID id) const { return session.sawGesture(id); }
+    long brightness(int x0, int y0, int x1, int y1) { return session.brightness(*host, x0, y0, x1, y1); }
+    bool screenshot(const char* name) { return session.screenshot(*host, name); }
 
-    HostRunLoop loop;
-    PlugFrame frame{&loop};
-    Module module;
-    HostApplication app;
-    ComponentHandler handler;
-    Plugin plugin;
-    IPlugView* view = nullptr;
-    Window window = 0;
+    Vst3EditorSession session;
+    Plugin& plugin = session.plugin;
+    ComponentHandler& handler = session.handler;
+    Window& window = session.window;
     long phase = 0;
     float level = 0.5f;
 };

@@ -1,6 +1,7 @@
 // Squeezel through the built bundle and our VST 3 test host: the side-chain input bus a host sees, and
 // a side-chain signal that compresses the main input once the host switches the side-chain on.
 #include "tests/hosts/Vst3Host.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,7 @@ using namespace ZhTest;
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-squeezel-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    setenv("HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_CONFIG_HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_DATA_HOME", dir ? dir : "/tmp", 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 // The bundles this configuration builds, from the list the build writes.
 bool built(const std::string& name)

@@ -21,7 +21,7 @@
 #include "platform/ui/headless/HeadlessFileChooser.h"
 #include "platform/ui/headless/HeadlessWindow.h"
 #include "tests/convolution/TestSupport.h"
-#include "tests/os/TempHome.h"
+#include "tests/widgets/EditorInstance.h"
 #include "widgets/shell/CFXEditorWrapper.h"
 #include "widgets/syspage/CSysPage.h"
 
@@ -52,11 +52,11 @@ std::vector<float> decay(size_t n, float sign)
     return v;
 }
 
-struct Editor : TestSupport::TempHome
+struct Editor : EditorTest::EditorInstance<NullCallback>
 {
     void SetUp() override
     {
-        TempHome::SetUp();
+        TempHomeTest::SetUp();
         // The bundle's own hooks (named here so that the linker takes them from their archive).
         ASSERT_STREQ(getPluginName(), "Convolva");
         dir = root;
@@ -66,13 +66,11 @@ struct Editor : TestSupport::TempHome
             alerts.push_back(r);
             return 0;
         });
-        PlatformUI::HeadlessWindow::install();
         chooser().clear();
-        instance.reset(createArvoInstance(&callback, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
+        makeInstance();
+        if (HasFatalFailure()) return;
         plugin->setSampleRate(44100);
         plugin->setBlockSize(512);
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
         fx = static_cast<CFXImpulse*>(plugin->getEffect());
         ASSERT_NE(fx, nullptr);
         editor = dynamic_cast<Pavo::CFXImpulseEditor*>(fx->getEditor());
@@ -83,11 +81,10 @@ struct Editor : TestSupport::TempHome
     }
     void TearDown() override
     {
-        if (shell) shell->close();
-        instance.reset();
+        closeInstance();
         chooser().clear();
         Platform::OS::setAlertHandler(previousAlerts);
-        TempHome::TearDown();
+        TempHomeTest::TearDown();
     }
     static PlatformUI::HeadlessFileChooser& chooser() { return PlatformUI::HeadlessFileChooser::instance(); }
     Arvo::ParameterProperty* row(int r) { return fx->getParameterProperty(r); }
@@ -148,12 +145,6 @@ struct Editor : TestSupport::TempHome
     std::string dir;
     std::vector<Platform::OS::AlertRequest> alerts;
     Platform::OS::AlertHandler previousAlerts;
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    NullCallback callback;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
-    CFXEditorWrapper* shell = nullptr;
     CFXImpulse* fx = nullptr;
     Pavo::CFXImpulseEditor* editor = nullptr;
     CFXImpulseEnvelope* envelope = nullptr;

@@ -3,19 +3,14 @@
 // answers a file the test wrote), the response is drawn, an envelope point and the dry/wet dial are
 // dragged, and the instance's state and parameter follow. Screenshots go to the build folder.
 #include "tests/convolution/TestSupport.h"
-#include "tests/hosts/Vst3EditorHost.h"
-#include "tests/hosts/Vst3Host.h"
 #include "tests/os/TempHome.h"
 
 #include <gtest/gtest.h>
 
 // Xlib's macros would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
-
-#include <dlfcn.h>
+#include "tests/hosts/Vst3EditorSession.h"
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 using namespace ZhTest;
@@ -27,21 +22,6 @@ std::vector<char> stateOf(Plugin& plugin)
     MemoryStream stream;
     if (plugin.component->getState(&stream) != kResultOk) return {};
     return stream.data;
-}
-
-// Sum of the window's brightness over a rectangle: the waveform and the handles light it.
-long brightness(X11Test::Host& host, Window w, int x0, int y0, int x1, int y1)
-{
-    unsigned width = 0, height = 0;
-    const std::vector<uint8_t> px = host.grab(w, width, height);
-    long sum = 0;
-    for (int y = y0; y < y1 && y < int(height); ++y)
-        for (int x = x0; x < x1 && x < int(width); ++x)
-        {
-            const size_t at = (size_t(y) * width + size_t(x)) * 4;
-            sum += px[at] + px[at + 1] + px[at + 2];
-        }
-    return sum;
 }
 
 struct ConvolvaWindow : TestSupport::TempHome
@@ -77,65 +57,30 @@ struct ConvolvaWindow : TestSupport::TempHome
         setEnv("PATH", (root + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str());
 
         std::string error;
-        ASSERT_TRUE(module.open(binary, RTLD_NOW | RTLD_LOCAL, error)) << error;
-        char cid[16];
-        std::memcpy(cid, "bAudTLLNWRPR", 12);
-        std::memcpy(cid + 12, "Xcvl", 4);
-        ASSERT_TRUE(plugin.create(module.factory, cid));
-        ASSERT_TRUE(plugin.initialize(&app));
-        plugin.controller->setComponentHandler(&handler);
-        ASSERT_TRUE(plugin.setup(44100.0, 512));
-        ASSERT_EQ(plugin.component->setActive(1), kResultOk);
+        ASSERT_TRUE(session.load("Convolva", "Xcvl", error)) << error;
     }
     void TearDown() override
     {
-        if (view)
-        {
-            view->removed();
-            view->release();
-        }
-        if (window) host->destroyWindow(window);
+        if (host) session.close(*host);
         TempHome::TearDown();
     }
-    bool open()
-    {
-        view = plugin.controller->createView("editor");
-        if (!view) return false;
-        ViewRect r{};
-        if (view->getSize(&r) != kResultOk) return false;
-        view->setFrame(&frame);
-        window = host->makeWindow(0, 0, unsigned(r.getWidth()), unsigned(r.getHeight()));
-        return view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) == kResultOk;
-    }
+    bool open() { return session.open(*host, frame); }
+    // The user's drag from (x0, y0) to (x1, y1): the pointer rests there first, as a hand would.
     bool drag(int x0, int y0, int x1, int y1)
     {
-        const std::string w = std::to_string(window);
-        if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x0), std::to_string(y0)})) return false;
-        loop.run(60);
-        if (!X11Test::xdotool({"mousedown", "1"})) return false;
-        loop.run(60);
-        for (int i = 1; i <= 4; ++i)
-        {
-            const int x = x0 + (x1 - x0) * i / 4, y = y0 + (y1 - y0) * i / 4;
-            if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y)})) return false;
-            loop.run(50);
-        }
-        if (!X11Test::xdotool({"mouseup", "1"})) return false;
-        loop.run(150);
-        return true;
+        return X11Test::dragPointer(window, x0, y0, x1 - x0, y1 - y0, [&](int ms) { loop.run(ms); },
+                                    {60, 60, 50, 150});
     }
+    long brightness(int x0, int y0, int x1, int y1) { return session.brightness(*host, x0, y0, x1, y1); }
 
     std::string binary, impulse;
     std::unique_ptr<X11Test::XvfbServer> server;
     std::unique_ptr<X11Test::Host> host;
     HostRunLoop loop;
     PlugFrame frame{&loop};
-    Module module;
-    HostApplication app;
-    ComponentHandler handler;
-    Plugin plugin;
-    IPlugView* view = nullptr;
-    Window window = 0;
+    Vst3EditorSession session;
+    Plugin& plugin = session.plugin;
+    Window& window = session.window;
 };
 } // namespace
 
@@ -145,7 +90,7 @@ TEST_F(ConvolvaWindow, PickerLoadsAResponseAndTheEnvelopeDragsIntoTheState)
     loop.run(300);
     ASSERT_TRUE(host->writePNG(window, "screenshots/convolva-empty.png"));
     // The scope's upper half, away from the centre line: dark while no response is loaded.
-    const long emptyScope = brightness(*host, window, 180, 86, 520, 120);
+    const long emptyScope = brightness(180, 86, 520, 120);
 
     // The picker (314, 56, 71 x 18): our chooser answers, the response loads and is drawn.
     const std::string w = std::to_string(window);
@@ -154,17 +99,17 @@ TEST_F(ConvolvaWindow, PickerLoadsAResponseAndTheEnvelopeDragsIntoTheState)
     const std::string args = TestSupport::readFile(root + "/chooser-args");
     EXPECT_NE(args.find("Select Impulse"), std::string::npos) << args;
     EXPECT_NE(args.find("*.wav"), std::string::npos) << args;
-    EXPECT_GT(brightness(*host, window, 180, 86, 520, 120), emptyScope + 20000);
+    EXPECT_GT(brightness(180, 86, 520, 120), emptyScope + 20000);
     ASSERT_TRUE(host->writePNG(window, "screenshots/convolva-loaded.png"));
 
     // The release point starts at the lower right of the envelope (527, 173); dragged up and left.
     const std::vector<char> before = stateOf(plugin);
     ASSERT_FALSE(before.empty());
-    const long handleBefore = brightness(*host, window, 396, 114, 404, 122);
+    const long handleBefore = brightness(396, 114, 404, 122);
     ASSERT_TRUE(drag(527, 173, 400, 118));
     const std::vector<char> after = stateOf(plugin);
     EXPECT_NE(after, before);
-    EXPECT_GT(brightness(*host, window, 396, 114, 404, 122), handleBefore + 500);
+    EXPECT_GT(brightness(396, 114, 404, 122), handleBefore + 500);
 
     // The dry/wet big dial (its knob at 280, 187): dragged up, the host hears the automation.
     const ParamID dryWet = plugin.findParameter("DryWet");
@@ -184,11 +129,11 @@ TEST_F(ConvolvaWindow, SystemPageShowsTheThreadingBoxAndAClickSwitchesIt)
     ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "679", "429", "click", "1"}));
     loop.run(300);
     // The check box's inside (the option view at 175, 146 of the page; its box 135 pixels in).
-    const long before = brightness(*host, window, 312, 194, 320, 202);
+    const long before = brightness(312, 194, 320, 202);
     ASSERT_TRUE(host->writePNG(window, "screenshots/convolva-syspage.png"));
     ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "316", "198", "click", "1"}));
     loop.run(200);
-    const long after = brightness(*host, window, 312, 194, 320, 202);
+    const long after = brightness(312, 194, 320, 202);
     EXPECT_NE(after, before);
     ASSERT_TRUE(host->writePNG(window, "screenshots/convolva-syspage-switched.png"));
 }

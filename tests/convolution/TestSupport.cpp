@@ -1,9 +1,9 @@
 #include "tests/convolution/TestSupport.h"
+#include "tests/support/TempHome.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,36 +12,10 @@ extern char** environ;
 
 namespace ConvTest
 {
-namespace
-{
-// Every folder a test made goes when the test binary ends.
-std::vector<std::string>& madeFolders()
-{
-    static std::vector<std::string> folders;
-    static const bool registered = std::atexit(
-                                       []
-                                       {
-                                           std::error_code ec;
-                                           for (const std::string& f : madeFolders())
-                                               std::filesystem::remove_all(f, ec);
-                                       }) == 0;
-    (void)registered;
-    return folders;
-}
-} // namespace
-
 std::string makeTempDir(const char* tag)
 {
-    std::string pattern = std::string(ZH_BINARY_DIR) + "/tmp-" + tag + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    const char* dir = mkdtemp(buf.data());
-    std::string out = dir ? dir : "/tmp";
-    if (dir) madeFolders().push_back(out);
-    setenv("HOME", out.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (out + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (out + "/data").c_str(), 1);
-    return out;
+    const std::string home = ZhTest::freshHome(tag);
+    return home.empty() ? "/tmp" : home;
 }
 
 bool run(const std::vector<std::string>& argv)

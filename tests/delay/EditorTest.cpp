@@ -235,12 +235,12 @@ TEST_F(DelayEditorFixture, DialsSwitchAndFilterSliderDriveTheirParameters)
     {
         SCOPED_TRACE(d.row);
         const float before = row(d.row)->getCurrentValue();
-        host.calls.clear();
+        callback.gestures.clear();
         drag(d.x, d.y, -60);
         EXPECT_GT(row(d.row)->getCurrentValue(), before);
-        ASSERT_FALSE(host.calls.empty());
-        EXPECT_EQ(host.calls.front().rfind("begin", 0), 0u);
-        EXPECT_EQ(host.calls.back().rfind("end", 0), 0u);
+        ASSERT_FALSE(callback.gestures.empty());
+        EXPECT_EQ(callback.gestures.front().rfind("begin", 0), 0u);
+        EXPECT_EQ(callback.gestures.back().rfind("end", 0), 0u);
     }
 
     // The low-pass handle dragged below 1.3 times the high-pass snaps back to it.

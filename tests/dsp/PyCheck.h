@@ -3,13 +3,13 @@
 // them with Debian's Python (numpy, scipy). The script reads manifest.txt and exits non-zero on a
 // mismatch, printing what differed.
 
+#include "tests/support/TempHome.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace ZhTest
 {
@@ -17,21 +17,9 @@ namespace ZhTest
 class PyCheck
 {
 public:
-    PyCheck()
+    PyCheck() : dir_("dsp"), path_(dir_.path().empty() ? "/tmp" : dir_.path())
     {
-        char pattern[] = "/tmp/zh-dsp-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        dir_ = made ? made : "/tmp";
-        manifest_.open(dir_ + "/manifest.txt");
-    }
-
-    ~PyCheck()
-    {
-        if (!keep_)
-        {
-            const std::string cmd = "rm -rf '" + dir_ + "'";
-            [[maybe_unused]] int rc = std::system(cmd.c_str());
-        }
+        manifest_.open(path_ + "/manifest.txt");
     }
 
     // Stores the samples under a fresh name and returns that name for the manifest line.
@@ -41,7 +29,7 @@ public:
         std::string name = "d";
         name += std::to_string(counter_++);
         name += ".f32";
-        std::ofstream out(dir_ + "/" + name, std::ios::binary);
+        std::ofstream out(path_ + "/" + name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n * sizeof(float)));
         return name;
     }
@@ -53,8 +41,8 @@ public:
     bool run(const std::string& script, const std::string& testDir, std::string* output = nullptr)
     {
         manifest_.flush();
-        const std::string cmd = std::string("PYTHONDONTWRITEBYTECODE=1 HOME='") + dir_ + "' '" + ZH_PYTHON +
-                                "' '" + testDir + "/" + script + "' '" + dir_ + "' 2>&1";
+        const std::string cmd = std::string("PYTHONDONTWRITEBYTECODE=1 HOME='") + path_ + "' '" + ZH_PYTHON +
+                                "' '" + testDir + "/" + script + "' '" + path_ + "' 2>&1";
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return false;
         std::string text;
@@ -65,17 +53,17 @@ public:
         if (output) *output = text;
         if (rc != 0)
         {
-            keep_ = true; // leave the files for a look
-            std::fprintf(stderr, "%s\n(files kept in %s)\n", text.c_str(), dir_.c_str());
+            dir_.keep(); // leave the files for a look
+            std::fprintf(stderr, "%s\n(files kept in %s)\n", text.c_str(), path_.c_str());
         }
         return rc == 0;
     }
 
 private:
-    std::string dir_;
+    ScratchDir dir_;
+    std::string path_;
     std::ofstream manifest_;
     int counter_ = 0;
-    bool keep_ = false;
 };
 
 } // namespace ZhTest

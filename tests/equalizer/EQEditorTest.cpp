@@ -18,12 +18,11 @@
 #include "gui/text/Pavo_TextEdit.h"
 #include "platform/ui/HeadlessSink.h"
 #include "tests/dsp/PyCheck.h"
+#include "tests/widgets/EditorInstance.h"
 #include "widgets/buttons/Pavo_ActionButton.h"
 #include "widgets/shell/CFXEditorWrapper.h"
 
 #include <gtest/gtest.h>
-
-#include "../os/TempHome.h"
 
 #include <cmath>
 #include <filesystem>
@@ -44,54 +43,20 @@ std::string num(double v)
     return buf;
 }
 
-// Gestures as the host would see them, by automation index.
-struct RecordingCallback : Arvo::ArvoCallback
-{
-    int CB_beginEdit(int i) override
-    {
-        calls.push_back("begin " + std::to_string(i));
-        return 0;
-    }
-    int CB_endEdit(int i) override
-    {
-        calls.push_back("end " + std::to_string(i));
-        return 0;
-    }
-    void CB_performEdit(int i, float) override { calls.push_back("perform " + std::to_string(i)); }
-    bool saw(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
-    std::vector<std::string> calls;
-};
-
-std::string screenshot(const char* name)
-{
-    const std::string dir = std::string(ZH_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name;
-}
-
 // One Tonalis instance with its editor open in a headless window of the window's size.
-struct EditorFixture : TestSupport::TempHome
+struct EditorFixture : EditorTest::EditorInstance<>
 {
     void SetUp() override
     {
-        TempHome::SetUp();
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&callback, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
+        EditorInstance::SetUp();
+        if (HasFatalFailure()) return;
         fx = static_cast<CFXEqualizer*>(plugin->getEffect());
         ASSERT_NE(fx, nullptr);
         editor = static_cast<Pavo::CFXEqEditor*>(fx->getEditor());
         ASSERT_NE(editor, nullptr);
         display = editor->getDisplay();
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
         ASSERT_TRUE(shell->open(&window));
         tick();
-    }
-    void TearDown() override
-    {
-        if (shell && shell->isOpen()) shell->close();
-        instance.reset();
-        TempHome::TearDown();
     }
     // The editor's timer and a redraw.
     void tick(long ms = 30)
@@ -110,15 +75,9 @@ struct EditorFixture : TestSupport::TempHome
     }
     std::string index(int band, int role) { return std::to_string(prop(band, role)->getAutomationIndex()); }
 
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    RecordingCallback callback;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
     CFXEqualizer* fx = nullptr;
     Pavo::CFXEqEditor* editor = nullptr;
     Pavo::CEQDisplay* display = nullptr;
-    CFXEditorWrapper* shell = nullptr;
 };
 
 void feed(CFXEqualizer* fx, const std::vector<float>& mono, std::vector<float>* outMono = nullptr)
@@ -253,7 +212,7 @@ TEST_F(EditorFixture, LayoutAndHandlesWhereTheAxesPutThem)
     ASSERT_TRUE(typeMenu->isTypeOf("COptionMenu"));
     ASSERT_EQ(typeMenu->getNbEntries(), 5);
     EXPECT_STREQ(typeMenu->getEntry(4)->getTitle(), "Highpass");
-    ASSERT_TRUE(window.sink().writeLastFramePNG(screenshot("eq-editor.png").c_str()));
+    ASSERT_TRUE(writeScreenshot("eq-editor.png"));
 }
 
 TEST_F(EditorFixture, ADraggedHandleFollowsTheAxisMapping)
@@ -290,7 +249,7 @@ TEST_F(EditorFixture, ADraggedHandleFollowsTheAxisMapping)
     EXPECT_TRUE(callback.saw("begin " + index(1, kEQFreq)));
     EXPECT_TRUE(callback.saw("begin " + index(1, kEQGain)));
     EXPECT_TRUE(callback.saw("perform " + index(1, kEQFreq)));
-    EXPECT_EQ(callback.calls.back().rfind("end ", 0), 0u);
+    EXPECT_EQ(callback.gestures.back().rfind("end ", 0), 0u);
     tick();
     EXPECT_NEAR(centre(1).y, display->gainToY(prop(1, kEQGain)->getCurrentValue()), 1e-6);
     prop(1, kEQGain)->setValue(15.0f);
@@ -379,7 +338,7 @@ TEST_F(EditorFixture, RightClickOnTheCurveFlipsOrResetsTheBands)
 
 TEST_F(EditorFixture, TheEditorShowsAStateLoadedIntoTheInstance)
 {
-    RecordingCallback otherCallback;
+    EditorTest::GestureRecorder otherCallback;
     std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherCallback, 0));
     const float values[4][5] = {{90, -7, 0.6f, 1, 1}, {700, 4, 0.1f, 0, 0}, {5000, 11, 0.35f, 2, 1},
                                 {15000, -2, 0.8f, 4, 1}};
@@ -422,7 +381,7 @@ TEST_F(EditorFixture, TheEditorShowsAStateLoadedIntoTheInstance)
     }
     // The window's buttons finish their fades before the picture.
     tick(600);
-    ASSERT_TRUE(window.sink().writeLastFramePNG(screenshot("eq-editor-loaded.png").c_str()));
+    ASSERT_TRUE(writeScreenshot("eq-editor-loaded.png"));
 
     // Closed, only the curve display listens (into its atomics); a state loaded meanwhile shows when
     // the window opens again.
@@ -478,7 +437,7 @@ TEST_F(EditorFixture, TheAnalyserShowsTheSpectrumTheHandOverBrings)
                " " + check.put(columns));
     EXPECT_TRUE(check.run("check_eqeditor.py", ZH_TEST_DIR));
     EXPECT_GT(analyser->getDisplay()[93], 0.0f);
-    ASSERT_TRUE(window.sink().writeLastFramePNG(screenshot("eq-editor-spectrum.png").c_str()));
+    ASSERT_TRUE(writeScreenshot("eq-editor-spectrum.png"));
 
     // The audio stops: the curve sinks to the floor and the redraws stop.
     for (int i = 0; i < 120; ++i)

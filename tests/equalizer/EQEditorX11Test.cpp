@@ -1,21 +1,14 @@
 // The Tonalis editor in our VST 3 host under an Xvfb server of the test's own: audio running so the
 // spectrum shows behind the curve, a band dragged and a Q turned with xdotool, the flip chosen from
 // the curve's menu, each change seen by the instance and the host; screenshots to the build folder.
-#include "tests/hosts/Vst3EditorHost.h"
-#include "tests/hosts/Vst3Host.h"
-
 #include <gtest/gtest.h>
 
 // Xlib's macros would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
-
-#include <dlfcn.h>
+#include "tests/hosts/Vst3EditorSession.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 
 using namespace ZhTest;
 
@@ -27,40 +20,16 @@ constexpr int kBand3X = 461, kRingY = 152;
 // A column of the curve area under the tones, and the area's rows.
 constexpr int kToneColumn = 381, kCurveTop = 95, kCurveBottom = 228;
 
-struct Tonalis
+struct Tonalis : Vst3EditorSession
 {
-    Module module;
-    HostApplication app;
-    ComponentHandler handler;
-    Plugin plugin;
-    IPlugView* view = nullptr;
-    Window window = 0;
     double phase = 0;
 
     bool load()
     {
         std::string error;
-        if (!module.open(bundleBinary(bundlesDir() + "/Tonalis.vst3"), RTLD_NOW | RTLD_LOCAL, error))
-        {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        char cid[16];
-        std::memcpy(cid, "bAudTLLNWRPR", 12);
-        std::memcpy(cid + 12, "Xtnl", 4);
-        if (!plugin.create(module.factory, cid) || !plugin.initialize(&app)) return false;
-        plugin.controller->setComponentHandler(&handler);
-        return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
-    }
-    bool open(X11Test::Host& host, PlugFrame& frame)
-    {
-        view = plugin.controller->createView("editor");
-        if (!view) return false;
-        ViewRect r{};
-        if (view->getSize(&r) != kResultOk) return false;
-        view->setFrame(&frame);
-        window = host.makeWindow(0, 0, unsigned(r.getWidth()), unsigned(r.getHeight()));
-        return view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+        if (Vst3EditorSession::load("Tonalis", "Xtnl", error)) return true;
+        ADD_FAILURE() << error;
+        return false;
     }
     // One block of three tones, around 200 Hz, 1 kHz and 5 kHz.
     void play()
@@ -72,18 +41,6 @@ struct Tonalis
         float* in[2] = {l, r};
         float* out[2] = {ol, orr};
         EXPECT_EQ(plugin.processStereo(in, out, 512), kResultOk);
-    }
-    bool saw(const std::string& call) const
-    {
-        return std::find(handler.calls.begin(), handler.calls.end(), call) != handler.calls.end();
-    }
-    ~Tonalis()
-    {
-        if (view)
-        {
-            view->removed();
-            view->release();
-        }
     }
 };
 
@@ -99,18 +56,22 @@ long columnLight(X11Test::Host& host, Window w, int x, int top, int bottom)
     return sum;
 }
 
-struct TonalisEditor : ::testing::Test
+struct TonalisEditor : Vst3EditorFixture
 {
     void SetUp() override
     {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
+        Vst3EditorFixture::SetUp();
+        if (ready()) requireXdotool();
+        if (!ready()) return;
         ASSERT_TRUE(t.load());
         ASSERT_TRUE(t.open(*host, frame));
         loop.run(300);
         w = std::to_string(t.window);
+    }
+    void TearDown() override
+    {
+        if (host) t.close(*host);
+        Vst3EditorFixture::TearDown();
     }
     // Audio and the host's GUI loop in turns, as a host's two threads would give them.
     void playFor(int blocks)
@@ -121,10 +82,6 @@ struct TonalisEditor : ::testing::Test
             loop.run(12);
         }
     }
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> host;
-    HostRunLoop loop;
-    PlugFrame frame{&loop};
     Tonalis t;
     std::string w;
 };

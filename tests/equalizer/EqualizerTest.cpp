@@ -6,6 +6,7 @@
 #include "effects/equalizer/FXEqualizer.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
+#include "tests/support/TempHome.h"
 #include "widgets/editor/CFXGenericEditor.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,7 @@
 namespace
 {
 // Keeps the preference and content folders of the tests out of the real home.
-struct TempHome
-{
-    TempHome()
-    {
-        char pattern[] = "/tmp/zh-eq-home-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        setenv("HOME", dir ? dir : "/tmp", 1);
-        setenv("XDG_CONFIG_HOME", dir ? dir : "/tmp", 1);
-        setenv("XDG_DATA_HOME", dir ? dir : "/tmp", 1);
-    }
-} gTempHome;
+const ZhTest::TempHome gHome;
 
 std::vector<float> noise(size_t n, unsigned seed, float amp = 0.5f)
 {

@@ -1,10 +1,10 @@
 #include "tests/fxcommon/FxTestSupport.h"
+#include "tests/support/TempHome.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,18 +15,7 @@ namespace FxTest
 
 std::string makeTempDir(const char* tag)
 {
-    std::string base = std::string(ZH_BINARY_DIR) + "/test-tmp";
-    ::mkdir(base.c_str(), 0700);
-    std::string templ = base + "/" + tag + "-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back(0);
-    if (!::mkdtemp(buf.data())) return std::string();
-    std::string dir(buf.data());
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
-    return dir;
+    return ZhTest::freshHome(tag);
 }
 
 bool runPython(const std::string& script, const std::vector<std::string>& args)

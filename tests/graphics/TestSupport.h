@@ -1,10 +1,11 @@
 #pragma once
 // Small helpers of the graphics tests: temporary folders, whole files, Debian's python3.
 
+#include "tests/support/TempHome.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,13 +30,7 @@ inline bool writeFile(const std::string& path, const std::vector<uint8_t>& data)
 // A fresh folder below the build tree, so no test writes to the home folder or the sources.
 inline std::string makeTempDir(const std::string& tag)
 {
-    std::string base = std::string(ZH_BINARY_DIR) + "/test-tmp";
-    std::filesystem::create_directories(base);
-    std::string pattern = base + "/" + tag + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) return std::string();
-    return std::string(buf.data());
+    return ZhTest::buildScratchDir(tag);
 }
 
 // Runs one of our scripts with Debian's python3; the paths are ours, quoted for the shell.

@@ -9,6 +9,7 @@
 #include "platform/os/Alert.h"
 #include "platform/ui/common/DesktopFileChooser.h"
 #include "platform/ui/headless/HeadlessFileChooser.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +30,16 @@ namespace fs = std::filesystem;
 namespace
 {
 // A scratch folder of the test's own, removed afterwards.
-struct Scratch
+struct Scratch : ZhTest::ScratchDir
 {
-    Scratch()
-    {
-        char pattern[] = "/tmp/zh-files-XXXXXX";
-        path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
+    Scratch() : ScratchDir("files"), path(ScratchDir::path()) {}
     std::string file(const std::string& name, const std::string& bytes = "x") const
     {
         const std::string p = path + "/" + name;
         std::ofstream(p) << bytes;
         return p;
     }
-    std::string path;
+    const std::string path;
 };
 
 // PATH for the life of the object.

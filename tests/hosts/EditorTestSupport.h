@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros would clash with the test framework's names: it comes after it.
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/gui/x11/XvfbFixture.h"
 
 #include <cstring>
-#include <filesystem>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,38 +41,11 @@ inline int gainKnobChanges(const std::vector<uint8_t>& a, const std::vector<uint
 }
 
 // The user drags the gain knob upwards; `pump(ms)` runs the host's GUI loop between the steps.
-template <typename Pump> bool dragGainKnobUp(Window window, Pump pump)
+inline bool dragGainKnobUp(Window window, const std::function<void(int)>& pump)
 {
-    const std::string w = std::to_string(window);
-    if (!X11Test::xdotool({"mousemove", "--window", w, "57", "252", "mousedown", "1"})) return false;
-    pump(100);
-    for (int y : {240, 225, 210, 195})
-    {
-        if (!X11Test::xdotool({"mousemove", "--window", w, "57", std::to_string(y)})) return false;
-        pump(60);
-    }
-    if (!X11Test::xdotool({"mouseup", "1"})) return false;
-    pump(200);
-    return true;
+    return X11Test::dragPointer(window, 57, 252, 0, -57, pump, {0, 100, 60, 200});
 }
 
 // One Xvfb server for the suite, a host connection per test, the screenshots folder.
-class EditorInXvfb : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { server = new X11Test::XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!X11Test::XvfbServer::installed() || !server->available()) GTEST_SKIP() << "no Xvfb";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-    }
-    static inline X11Test::XvfbServer* server = nullptr;
-    std::unique_ptr<X11Test::Host> host;
-};
+using EditorInXvfb = X11Test::XvfbSuite;
 } // namespace ZhTest

@@ -5,16 +5,15 @@
 // so what the user does then comes from another thread).
 // Include after GoogleTest: Xlib's macros would clash with its names.
 
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/gui/x11/XvfbFixture.h"
 #include "tests/hosts/Vst3EditorHost.h"
 #include "tests/hosts/Vst3Host.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,19 +67,42 @@ struct Vst3EditorSession
     // editor between the steps.
     bool dragVertically(HostRunLoop& loop, int x, int y, int dy)
     {
-        const std::string w = std::to_string(window);
-        if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}))
-            return false;
-        loop.run(60);
-        for (int i = 1; i <= 4; ++i)
-        {
-            if (!X11Test::xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y + dy * i / 4)}))
-                return false;
-            loop.run(40);
-        }
-        const bool up = X11Test::xdotool({"mouseup", "1"});
-        loop.run(100);
-        return up;
+        return X11Test::dragPointer(window, x, y, 0, dy, [&](int ms) { loop.run(ms); }, {0, 60, 40, 100});
+    }
+
+    // True when the handler saw a begin, a perform and an end of this parameter, in that order.
+    bool sawGesture(ParamID id) const
+    {
+        const std::string i = std::to_string(id);
+        const auto& c = handler.calls;
+        const auto begin = std::find(c.begin(), c.end(), "begin " + i);
+        const auto perform =
+            std::find_if(begin, c.end(), [&](const std::string& s) { return s.rfind("perform " + i + " ", 0) == 0; });
+        return perform != c.end() && std::find(perform, c.end(), "end " + i) != c.end();
+    }
+    bool saw(const std::string& call) const
+    {
+        return std::find(handler.calls.begin(), handler.calls.end(), call) != handler.calls.end();
+    }
+
+    // The sum of red, green and blue over a rectangle of the window.
+    long brightness(X11Test::Host& host, int x0, int y0, int x1, int y1) const
+    {
+        unsigned width = 0, height = 0;
+        const std::vector<uint8_t> px = host.grab(window, width, height);
+        long sum = 0;
+        for (int y = y0; y < y1 && unsigned(y) < height; ++y)
+            for (int x = x0; x < x1 && unsigned(x) < width; ++x)
+            {
+                const size_t at = (size_t(y) * width + size_t(x)) * 4;
+                sum += px[at] + px[at + 1] + px[at + 2];
+            }
+        return sum;
+    }
+    // The window as a picture in the build's screenshots folder.
+    bool screenshot(X11Test::Host& host, const std::string& name) const
+    {
+        return host.writePNG(window, ("screenshots/" + name).c_str());
     }
 
     // Clicks at (x, y) of the window, which opens a menu, and lets a second thread press the keys once
@@ -104,18 +126,10 @@ struct Vst3EditorSession
     }
 };
 
-// A test with an Xvfb server of its own, a host connection and the host's run loop and plug frame;
-// skipped where Xvfb is missing (tests that act as the user also need xdotool).
-struct Vst3EditorFixture : ::testing::Test
+// A test with the suite's Xvfb server, a host connection and the host's run loop and plug frame;
+// skipped where Xvfb is missing (tests that act as the user also call requireXdotool()).
+struct Vst3EditorFixture : X11Test::XvfbSuite
 {
-    void SetUp() override
-    {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
-    }
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> host;
     HostRunLoop loop;
     PlugFrame frame{&loop};
 };

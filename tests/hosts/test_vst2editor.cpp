@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Bool, ...) would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/hosts/EditorTestSupport.h"
 
 #include <dlfcn.h>
 
@@ -20,28 +20,28 @@ using namespace ZhTest::Vst2Host;
 
 namespace
 {
-struct Vst2EditorFixture : ::testing::Test
+struct Vst2EditorFixture : X11Test::XvfbSuite
 {
     void SetUp() override
     {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        display = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
+        XvfbSuite::SetUp();
+        if (!ready()) return;
         std::string error;
         ASSERT_TRUE(module.open(bundleObject("Testpass"), RTLD_NOW | RTLD_LOCAL, error)) << error;
-        ASSERT_TRUE(plugin.create(module.pluginMain, host));
+        ASSERT_TRUE(plugin.create(module.pluginMain, vst2Host));
         plugin.start(44100.0f, 512);
     }
     void TearDown() override
     {
         plugin.close();
+        XvfbSuite::TearDown();
     }
     // The host's GUI loop: its own events, then the plug-in's idle, every 10 ms.
     void run(int ms)
     {
         for (int t = 0; t < ms; t += 10)
         {
-            display->run(10);
+            host->run(10);
             plugin.dispatch(effEditIdle);
         }
     }
@@ -54,15 +54,13 @@ struct Vst2EditorFixture : ::testing::Test
         const unsigned width = unsigned(rect->right - rect->left), height = unsigned(rect->bottom - rect->top);
         EXPECT_GT(width, 0u);
         EXPECT_GT(height, 0u);
-        const Window w = display->makeWindow(0, 0, width, height);
+        const Window w = host->makeWindow(0, 0, width, height);
         EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(w)), 1);
         run(300);
         return w;
     }
 
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> display;
-    Host host;
+    Host vst2Host;
     Module module;
     Plugin plugin;
 };
@@ -78,38 +76,29 @@ TEST_F(Vst2EditorFixture, AKnobDraggedAutomatesOnceAGestureAndTheEditorReopens)
 
     Window w = open();
     ASSERT_NE(w, 0u);
-    EXPECT_TRUE(display->writePNG(w, "screenshots/vst2-Testpass.png"));
-    host.forget();
+    EXPECT_TRUE(host->writePNG(w, "screenshots/vst2-Testpass.png"));
+    vst2Host.forget();
     // The shell's input gain knob sits at (14, 233), 86 x 38: dragged upwards.
-    const std::string win = std::to_string(w);
-    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", win, "57", "252", "mousedown", "1"}));
-    run(100);
-    for (int y : {240, 225, 210, 195})
-    {
-        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", win, "57", std::to_string(y)}));
-        run(60);
-    }
-    ASSERT_TRUE(X11Test::xdotool({"mouseup", "1"}));
-    run(200);
+    ASSERT_TRUE(ZhTest::dragGainKnobUp(w, [&](int ms) { run(ms); }));
 
     EXPECT_GT(plugin.effect->getParameter(plugin.effect, gain), before + 0.1f);
     // One gesture: one begin and one end around the automation the drag sent.
-    EXPECT_EQ(host.count(audioMasterBeginEdit), 1);
-    EXPECT_EQ(host.count(audioMasterEndEdit), 1);
-    const auto automated = host.automated();
+    EXPECT_EQ(vst2Host.count(audioMasterBeginEdit), 1);
+    EXPECT_EQ(vst2Host.count(audioMasterEndEdit), 1);
+    const auto automated = vst2Host.automated();
     ASSERT_FALSE(automated.empty());
     for (const auto& [index, value] : automated)
         EXPECT_EQ(index, gain);
     EXPECT_NEAR(automated.back().second, plugin.effect->getParameter(plugin.effect, gain), 1e-6);
-    EXPECT_TRUE(display->writePNG(w, "screenshots/vst2-Testpass-dragged.png"));
+    EXPECT_TRUE(host->writePNG(w, "screenshots/vst2-Testpass-dragged.png"));
 
     // Closed with its window gone, then opened again in a new one.
     EXPECT_EQ(plugin.dispatch(effEditClose), 1);
-    display->destroyWindow(w);
+    host->destroyWindow(w);
     run(50);
     w = open();
     ASSERT_NE(w, 0u);
     EXPECT_EQ(plugin.dispatch(effEditClose), 1);
-    display->destroyWindow(w);
+    host->destroyWindow(w);
     run(50);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Bool, ...) would clash with the test framework's names: it comes last.
+#include "tests/hosts/EditorTestSupport.h"
 #include "tests/hosts/Vst3EditorSession.h"
 
 #include <dlfcn.h>
@@ -49,17 +50,6 @@ struct Editor : Vst3EditorSession
         return false;
     }
 };
-
-// True when the window shows more than one colour (the editor drew into it).
-bool showsAPicture(X11Test::Host& host, Window w)
-{
-    unsigned width = 0, height = 0;
-    const std::vector<uint8_t> pixels = host.grab(w, width, height);
-    if (pixels.size() < 8) return false;
-    for (size_t i = 4; i < pixels.size(); i += 4)
-        if (std::memcmp(&pixels[i], &pixels[0], 3) != 0) return true;
-    return false;
-}
 
 using EditorHostFixture = Vst3EditorFixture;
 } // namespace
@@ -105,16 +95,7 @@ TEST_F(EditorHostFixture, DraggingAKnobReachesTheInstanceAndTheComponentHandler)
     ASSERT_TRUE(e.open(*host, frame));
     loop.run(200);
     // The shell's input gain knob sits at (14, 233), 86 x 38.
-    const std::string w = std::to_string(e.window);
-    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "57", "252", "mousedown", "1"}));
-    loop.run(100);
-    for (int y : {240, 225, 210, 195})
-    {
-        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, "57", std::to_string(y)}));
-        loop.run(60);
-    }
-    ASSERT_TRUE(X11Test::xdotool({"mouseup", "1"}));
-    loop.run(200);
+    ASSERT_TRUE(dragGainKnobUp(e.window, [&](int ms) { loop.run(ms); }));
     EXPECT_GT(e.plugin.controller->getParamNormalized(gain), before + 0.1);
     const std::string id = std::to_string(gain);
     const auto& calls = e.handler.calls;

@@ -168,7 +168,7 @@ TEST_F(CapstopEditor, ReleaseTextsAndTheDialsGesture)
 TEST_F(CapstopEditor, ReadsALoadedStateBack)
 {
     std::vector<char> bytes =
-        stateOf([](CInsertFX* fx) { fx->getParameterProperty(CFXLimiter::kRelease)->setValue(400.0f); });
+        stateOfAnotherInstance([](CInsertFX* fx) { fx->getParameterProperty(CFXLimiter::kRelease)->setValue(400.0f); });
     ASSERT_FALSE(bytes.empty());
     ASSERT_TRUE(plugin->setDataChunk(bytes.data(), long(bytes.size())));
     clock.advance(1000);

@@ -8,6 +8,7 @@
 #include "core/plugin/VerdanPlugin.h"
 #include "effects/limiter/LimiterEffect.h"
 #include "tests/dsp/NoAllocation.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,7 @@
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-limiter-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 struct LatencyCallback : Arvo::ArvoCallback
 {

@@ -2,6 +2,7 @@
 // their texts, automated processing that stays finite and differs from the input, a state that brings
 // the same sound back in a second instance, and hostile streams refused without losing the settings.
 #include "tests/hosts/Vst3Host.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,7 @@ using namespace ZhTest;
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-modfx-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    setenv("HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_CONFIG_HOME", dir ? dir : "/tmp", 1);
-    setenv("XDG_DATA_HOME", dir ? dir : "/tmp", 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 struct BundleCase
 {

@@ -2,6 +2,7 @@
 // Shared by the parameter tests: a listener that records calls, and running the Python references.
 
 #include "core/params/ParameterChangeListener.h"
+#include "tests/support/TempHome.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,19 +33,9 @@ struct RecordingListener : Arvo::ParameterChangeListener
 };
 
 // A private scratch folder, removed by the destructor.
-struct TempDir
+struct TempDir : ZhTest::ScratchDir
 {
-    TempDir()
-    {
-        char pattern[] = "/tmp/zh-params-XXXXXX";
-        path = mkdtemp(pattern) ? pattern : "/tmp";
-    }
-    ~TempDir()
-    {
-        if (path != "/tmp") std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string file(const char* name) const { return path + "/" + name; }
-    std::string path;
+    TempDir() : ScratchDir("params") {}
 };
 
 inline void writeFile(const std::string& path, const std::string& bytes)

@@ -1,29 +1,21 @@
 #pragma once
-// The fixture of the Snaproom, Grimehall and Decimora editor tests: the bundle's instance (its hooks and
-// picture store are linked in) with its editor shell open in a headless window on a virtual clock, a
-// callback that records the edit gestures reaching the host, and the editor's controls found by place.
+// The fixture of the Snaproom, Grimehall and Decimora editor tests: the bundle's instance with its
+// editor shell and a headless window (tests/widgets/EditorInstance.h), and the editor's controls found
+// by place.
 
 #include "core/params/ParameterProperty.h"
-#include "core/plugin/ArvoCallback.h"
 #include "core/plugin/BundleHooks.h"
-#include "core/plugin/InsertFX.h"
-#include "core/plugin/PluginList.h"
-#include "core/plugin/VerdanPlugin.h"
 #include "core/params/ParameterText.h"
 #include "graphics/fonts/CFontDesc.h"
 #include "graphics/png/CBitmap.h"
 #include "gui/menu/COptionMenu.h"
 #include "gui/text/Pavo_TextEdit.h"
-#include "platform/ui/HeadlessSink.h"
 #include "presets/PresetFile.h"
-#include "platform/ui/headless/HeadlessWindow.h"
+#include "tests/widgets/EditorInstance.h"
 #include "widgets/editor/CFXGenericEditor.h"
 #include "widgets/knobs/Pavo_AnimKnob.h"
-#include "widgets/shell/CFXEditorWrapper.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/os/TempHome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,52 +27,14 @@
 namespace EditorTest
 {
 
-struct RecordingCallback : Arvo::ArvoCallback
-{
-    int CB_beginEdit(int index) override
-    {
-        gestures.push_back("begin " + std::to_string(index));
-        return 0;
-    }
-    void CB_performEdit(int index, float) override { gestures.push_back("perform " + std::to_string(index)); }
-    int CB_endEdit(int index) override
-    {
-        gestures.push_back("end " + std::to_string(index));
-        return 0;
-    }
-    // True when begin, at least one perform and end of that automation index came in that order.
-    bool sawGesture(int64_t index) const
-    {
-        const std::string i = std::to_string(index);
-        size_t at = 0;
-        for (const char* step : {"begin ", "perform ", "end "})
-        {
-            while (at < gestures.size() && gestures[at] != step + i) ++at;
-            if (at == gestures.size()) return false;
-        }
-        return true;
-    }
-    std::vector<std::string> gestures;
-};
-
-struct EditorFixture : TestSupport::TempHome
+struct EditorFixture : EditorInstance<>
 {
     void SetUp() override
     {
-        TempHome::SetUp();
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&callback, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
-        ASSERT_NE(shell, nullptr);
+        EditorInstance::SetUp();
+        if (HasFatalFailure()) return;
         effect = plugin->getEffect();
         ASSERT_NE(effect, nullptr);
-    }
-    void TearDown() override
-    {
-        if (shell && shell->isOpen()) shell->close();
-        instance.reset();
-        TempHome::TearDown();
     }
 
     Pavo::CFXGenericEditor* view() const { return shell->getEffectView(); }
@@ -222,29 +176,12 @@ struct EditorFixture : TestSupport::TempHome
         window.mouseUp(x, y - dy, Pavo::kMouseLeft);
     }
 
-    // The instance's state as a host would save it, and restored from such a state.
-    std::vector<char> saveState()
-    {
-        char* data = nullptr;
-        const long size = plugin->getDataChunk(&data);
-        return data && size > 0 ? std::vector<char>(data, data + size) : std::vector<char>();
-    }
-    void loadState(std::vector<char> state) { plugin->setDataChunk(state.data(), long(state.size())); }
-
     void screenshot(const char* name)
     {
         clock.advance(500);
-        std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
-        const std::string path = std::string(ZH_SCREENSHOT_DIR) + "/" + name + ".png";
-        EXPECT_TRUE(window.sink().writeLastFramePNG(path.c_str())) << path;
+        EXPECT_TRUE(writeScreenshot(std::string(name) + ".png")) << name;
     }
 
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    RecordingCallback callback;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
-    CFXEditorWrapper* shell = nullptr;
     CInsertFX* effect = nullptr;
 };
 

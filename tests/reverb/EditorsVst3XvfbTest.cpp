@@ -2,22 +2,15 @@
 // the test's own: a dial dragged with xdotool reaches the instance and the host's component handler,
 // Snaproom's note-value menu is opened and chosen from with the keyboard, and a state the host loads
 // while the editor is open shows in it. Screenshots go to the build folder.
-#include "tests/hosts/Vst3EditorHost.h"
-#include "tests/hosts/Vst3Host.h"
-#include "tests/ipp/TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Bool, ...) would clash with the test framework's names: it comes last.
-#include "tests/gui/x11/XvfbHost.h"
+#include "tests/hosts/Vst3EditorSession.h"
 
-#include <dlfcn.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <thread>
 
 using namespace ZhTest;
@@ -43,59 +36,14 @@ const Bundle kBundles[] = {
 };
 constexpr int kBoxWidth = 60, kBoxHeight = 14;
 
-struct Editor
+struct Editor : Vst3EditorSession
 {
-    Module module;
-    HostApplication app;
-    ComponentHandler handler;
-    Plugin plugin;
-    IPlugView* view = nullptr;
-    Window window = 0;
-
     bool load(const Bundle& b)
     {
         std::string error;
-        if (!module.open(bundleBinary(bundlesDir() + "/" + b.name + ".vst3"), RTLD_NOW | RTLD_LOCAL, error))
-        {
-            ADD_FAILURE() << b.name << ": " << error;
-            return false;
-        }
-        char cid[16];
-        std::memcpy(cid, "bAudTLLNWRPR", 12);
-        std::memcpy(cid + 12, b.id, 4);
-        if (!plugin.create(module.factory, cid) || !plugin.initialize(&app)) return false;
-        plugin.controller->setComponentHandler(&handler);
-        return plugin.setup(44100.0, 512) && plugin.component->setActive(1) == kResultOk;
-    }
-    bool open(X11Test::Host& host, PlugFrame& frame)
-    {
-        view = plugin.controller->createView("editor");
-        if (!view) return false;
-        ViewRect r{};
-        if (view->getSize(&r) != kResultOk || r.getWidth() <= 0) return false;
-        view->setFrame(&frame);
-        window = host.makeWindow(0, 0, unsigned(r.getWidth()), unsigned(r.getHeight()));
-        return view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID) == kResultOk;
-    }
-    void close(X11Test::Host& host)
-    {
-        if (view) view->removed();
-        if (window) host.destroyWindow(window);
-        window = 0;
-    }
-    ~Editor()
-    {
-        if (view) view->release();
-    }
-    // Begin, a perform and end for the parameter, in that order.
-    bool sawGesture(ParamID id) const
-    {
-        const std::string i = std::to_string(id);
-        const auto& c = handler.calls;
-        const auto begin = std::find(c.begin(), c.end(), "begin " + i);
-        const auto perform =
-            std::find_if(begin, c.end(), [&](const std::string& s) { return s.rfind("perform " + i + " ", 0) == 0; });
-        return perform != c.end() && std::find(perform, c.end(), "end " + i) != c.end();
+        if (Vst3EditorSession::load(b.name, b.id, error)) return true;
+        ADD_FAILURE() << b.name << ": " << error;
+        return false;
     }
 };
 
@@ -111,19 +59,13 @@ std::vector<uint8_t> pixelsOf(X11Test::Host& host, Window w, int left, int top, 
     return out;
 }
 
-struct ReverbEditorsInXvfb : ::testing::Test
+struct ReverbEditorsInXvfb : Vst3EditorFixture
 {
     void SetUp() override
     {
-        if (!X11Test::XvfbServer::installed() || !server.available()) GTEST_SKIP() << "no Xvfb";
-        if (!X11Test::XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "no xdotool";
-        host = std::make_unique<X11Test::Host>();
-        std::filesystem::create_directories(X11Test::buildPath("screenshots"));
+        Vst3EditorFixture::SetUp();
+        if (ready()) requireXdotool();
     }
-    X11Test::XvfbServer server;
-    std::unique_ptr<X11Test::Host> host;
-    HostRunLoop loop;
-    PlugFrame frame{&loop};
 };
 } // namespace
 
@@ -143,16 +85,7 @@ TEST_F(ReverbEditorsInXvfb, ADraggedDialReachesTheHostAndALoadedStateShows)
         loop.run(400);
         ASSERT_TRUE(host->writePNG(e.window, (std::string("screenshots/vst3-editor-") + b.name + ".png").c_str()));
 
-        const std::string w = std::to_string(e.window);
-        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, std::to_string(b.x), std::to_string(b.y), "mousedown", "1"}));
-        loop.run(80);
-        for (int step = 1; step <= 4; ++step)
-        {
-            ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", w, std::to_string(b.x), std::to_string(b.y - b.dy * step / 4)}));
-            loop.run(50);
-        }
-        ASSERT_TRUE(X11Test::xdotool({"mouseup", "1"}));
-        loop.run(300);
+        ASSERT_TRUE(X11Test::dragPointer(e.window, b.x, b.y, 0, -b.dy, [&](int ms) { loop.run(ms); }, {0, 80, 50, 300}));
         EXPECT_GT(std::fabs(e.plugin.controller->getParamNormalized(id) - start), 0.1);
         EXPECT_TRUE(e.sawGesture(id));
         ASSERT_TRUE(host->writePNG(e.window, (std::string("screenshots/vst3-editor-") + b.name + "-dragged.png").c_str()));

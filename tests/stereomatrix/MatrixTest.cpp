@@ -5,6 +5,7 @@
 #include "effects/stereomatrix/StereoMatrixEffect.h"
 #include "tests/dsp/NoAllocation.h"
 #include "tests/dsp/PyCheck.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,7 @@
 
 namespace
 {
-const bool gHome = []
-{
-    char pattern[] = "/tmp/zh-matrix-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string d = dir ? dir : "/tmp";
-    setenv("HOME", d.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    return true;
-}();
+const ZhTest::TempHome gHome;
 
 std::vector<float> noise(size_t n, unsigned seed)
 {

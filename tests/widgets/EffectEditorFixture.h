@@ -1,20 +1,12 @@
 #pragma once
-// An effect's own editor as a user meets it: a real instance of the bundle the test links (its hooks and
-// its resource store with the pictures), its editor shell open in a headless window on a virtual clock,
-// and the effect's view in it. The host runs at 120 BPM and records the edit gestures it hears.
+// An effect's own editor as a user meets it (tests/widgets/EditorInstance.h), its shell open and the
+// effect's view in it. The host runs at 120 BPM and records the edit gestures it hears.
 // Test programs define ZH_SCREENSHOT_DIR for the pictures they write and ZH_GOLDEN_DIR for the golden
 // pictures they compare with.
 
 #include "tests/gui/GuiTestSupport.h"
 
-#include "core/plugin/ArvoCallback.h"
-#include "core/plugin/InsertFX.h"
-#include "core/plugin/PluginList.h"
-#include "core/plugin/VerdanPlugin.h"
-#include "platform/ui/HeadlessSink.h"
-#include "widgets/shell/CFXEditorWrapper.h"
-
-#include "tests/os/TempHome.h"
+#include "tests/widgets/EditorInstance.h"
 #include "tests/widgets/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -27,42 +19,22 @@
 namespace EditorTest
 {
 
-struct RecordingHost : Arvo::ArvoCallback
+// The host runs at 120 BPM.
+struct RecordingHost : GestureRecorder
 {
-    int CB_beginEdit(int index) override
-    {
-        calls.push_back("begin " + std::to_string(index));
-        return 0;
-    }
-    int CB_endEdit(int index) override
-    {
-        calls.push_back("end " + std::to_string(index));
-        return 0;
-    }
-    void CB_performEdit(int index, float) override { calls.push_back("perform " + std::to_string(index)); }
     float CB_getHostTempo() override { return 120.0f; }
-    std::vector<std::string> calls;
 };
 
-template <class Editor> struct EffectEditorFixture : TestSupport::TempHome
+template <class Editor> struct EffectEditorFixture : EditorInstance<RecordingHost>
 {
     void SetUp() override
     {
-        TempHome::SetUp();
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&host, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
-        ASSERT_NE(shell, nullptr);
+        EditorInstance::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(shell->open(&window));
         editor = dynamic_cast<Editor*>(shell->getEffectView());
         ASSERT_NE(editor, nullptr);
         clock.advance(100);
-    }
-    void TearDown() override
-    {
-        instance.reset();
-        TempHome::TearDown();
     }
 
     Arvo::ParameterProperty* row(int r) { return plugin->getEffect()->getParameterProperty(r); }
@@ -102,8 +74,7 @@ template <class Editor> struct EffectEditorFixture : TestSupport::TempHome
         clock.advance(500);
         const PlatformUI::RecordedFrame* frame = window.sink().lastFrame();
         ASSERT_NE(frame, nullptr);
-        std::filesystem::create_directories(ZH_SCREENSHOT_DIR);
-        const std::string shot = std::string(ZH_SCREENSHOT_DIR) + "/" + name + ".png";
+        const std::string shot = screenshotPath(std::string(name) + ".png");
         EXPECT_TRUE(PlatformUI::HeadlessSink::writeFramePNG(*frame, shot.c_str()));
         if (!golden) return;
         std::string why;
@@ -113,21 +84,10 @@ template <class Editor> struct EffectEditorFixture : TestSupport::TempHome
     // The state of a second instance whose parameters the caller set.
     template <class Setter> std::vector<char> stateOfAnotherInstance(Setter set)
     {
-        RecordingHost otherHost;
-        std::unique_ptr<Arvo::ArvoOS> other(createArvoInstance(&otherHost, 0));
-        CInsertFX* fx = static_cast<CVerdan_ArvoPlugin*>(other.get())->getEffect();
-        set([fx](int r) { return fx->getParameterProperty(r); });
-        char* chunk = nullptr;
-        const long size = other->getDataChunk(&chunk);
-        return size > 0 ? std::vector<char>(chunk, chunk + size) : std::vector<char>();
+        return EditorInstance::stateOfAnotherInstance(
+            [&](CInsertFX* fx) { set([fx](int r) { return fx->getParameterProperty(r); }); });
     }
 
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    RecordingHost host;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
-    CFXEditorWrapper* shell = nullptr;
     Editor* editor = nullptr;
 };
 

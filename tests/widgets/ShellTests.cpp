@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../os/TempHome.h"
+#include "tests/widgets/EditorInstance.h"
 #include "presets/PresetBrowser.h"
 #include "gui/text/Pavo_TextEdit.h"
 
@@ -45,33 +45,21 @@ struct NullCallback : Arvo::ArvoCallback
 {
 };
 
-// The shell's preset store makes the effect's content folder: a home of the test's own keeps it.
-struct ShellFixture : TestSupport::TempHome, ::testing::WithParamInterface<bool>
+struct ShellFixture : EditorTest::EditorInstance<NullCallback>, ::testing::WithParamInterface<bool>
 {
     void SetUp() override
     {
-        TempHome::SetUp();
+        TempHomeTest::SetUp();
         gWithLimiter = GetParam();
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&callback, 0));
-        plugin = static_cast<CVerdan_ArvoPlugin*>(instance.get());
-        shell = static_cast<CFXEditorWrapper*>(plugin->getEditor());
-        ASSERT_NE(shell, nullptr);
+        makeInstance();
     }
     void TearDown() override
     {
-        instance.reset();
+        closeInstance();
         gWithLimiter = true;
-        TempHome::TearDown();
+        TempHomeTest::TearDown();
     }
     const char* variant() const { return GetParam() ? "limiter" : "nolimiter"; }
-
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    NullCallback callback;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CVerdan_ArvoPlugin* plugin = nullptr;
-    CFXEditorWrapper* shell = nullptr;
 };
 
 } // namespace

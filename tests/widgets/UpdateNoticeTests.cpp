@@ -6,6 +6,7 @@
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/os/TempHome.h"
 #include "tests/update/TestServers.h"
+#include "tests/widgets/EditorInstance.h"
 
 #include "core/plugin/ArvoCallback.h"
 #include "core/plugin/PluginList.h"
@@ -39,12 +40,12 @@ struct NullCallback : Arvo::ArvoCallback
 {
 };
 
-class UpdateNotice : public TestSupport::TempHome
+class UpdateNotice : public EditorTest::EditorInstance<NullCallback>
 {
 protected:
     void SetUp() override
     {
-        TempHome::SetUp();
+        TempHomeTest::SetUp();
         server = std::make_unique<TestSupport::LoopbackServer>([this](httplib::Server& s) {
             s.Get("/update_available.php", [this](const httplib::Request&, httplib::Response& r) {
                 r.set_content("PRODUCT_PAGE = https://example.com/holm\nUPDATE=" + std::string(offer ? "1" : "0") +
@@ -58,10 +59,8 @@ protected:
         installerHost = server->hostAndPort();
         ASSERT_TRUE(Core::CRegistryHandler(Ombrin::gOmbrinBrand, "Zuvo Holm")
                         .setString(Ombrin::gOmbrinServerKey, server->hostAndPort().c_str()));
-        PlatformUI::HeadlessWindow::install();
-        instance.reset(createArvoInstance(&callback, 0));
-        shell = static_cast<CFXEditorWrapper*>(static_cast<CVerdan_ArvoPlugin*>(instance.get())->getEditor());
-        ASSERT_NE(shell, nullptr);
+        makeInstance();
+        if (HasFatalFailure()) return;
         Ombrin::NetworkLimits limits;
         limits.connectTimeoutMs = 2000;
         limits.readTimeoutMs = 2000;
@@ -71,10 +70,10 @@ protected:
     }
     void TearDown() override
     {
-        instance.reset();
+        closeInstance();
         Platform::OS::setOpenerProgram(nullptr);
         server.reset();
-        TempHome::TearDown();
+        TempHomeTest::TearDown();
     }
 
     // Runs the window's timers (the notice ticks every 15 ms) until done() holds, at most 10 s.
@@ -106,11 +105,6 @@ protected:
     std::string installerHost;
     const std::string installer = TestSupport::patternBody(3 * 1024 * 1024 + 5);
     std::unique_ptr<TestSupport::LoopbackServer> server;
-    PlatformUI::HeadlessClock clock;
-    PlatformUI::HeadlessWindow window{700, 450};
-    NullCallback callback;
-    std::unique_ptr<Arvo::ArvoOS> instance;
-    CFXEditorWrapper* shell = nullptr;
 };
 } // namespace
 

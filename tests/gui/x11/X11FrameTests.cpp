@@ -6,7 +6,7 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that its headers would meet otherwise.
 #include <gtest/gtest.h>
 
-#include "XvfbHost.h"
+#include "XvfbFixture.h"
 
 #include "graphics/bitmap/IOSBitmap.h"
 #include "graphics/context/CDrawContext.h"
@@ -152,26 +152,9 @@ std::string windowArg(Window w)
 
 } // namespace
 
-class X11Editor : public ::testing::Test
+class X11Editor : public XvfbTest
 {
 protected:
-    static void SetUpTestSuite() { server = new XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(server && server->available()) << "Xvfb did not start";
-        if (!XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
-        host = std::make_unique<Host>();
-        ASSERT_NE(host->display(), nullptr);
-        PlatformUI::X11Frame::install();
-    }
-    void TearDown() override { host.reset(); }
-
     // A host window of the editor's size with the editor open in it, drawn.
     Window openInNewWindow(TestEditor& editor)
     {
@@ -186,12 +169,7 @@ protected:
     {
         ASSERT_TRUE(xdotool({"mousemove", "--window", windowArg(w), std::to_string(x), std::to_string(y)}));
     }
-
-    static XvfbServer* server;
-    std::unique_ptr<Host> host;
 };
-
-XvfbServer* X11Editor::server = nullptr;
 
 TEST_F(X11Editor, OpensAsAChildAndShowsTheBitmapPixelForPixel)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The fixture of the X11 menu and text-field tests: one Xvfb server per suite, skipped cleanly
-// when Xvfb or xdotool is missing, a host connection and a host window with the editor open in it.
+// The fixtures of the X11 tests: one Xvfb server per suite, skipped cleanly when Xvfb or xdotool
+// is missing, a host connection, and (EditorInXvfb) a host window with the editor open in it.
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@
 #include "gui/editor/CPavoraEditor.h"
 #include "platform/ui/x11/X11Frame.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace X11Test
 {
 
-template <typename Editor, unsigned Width, unsigned Height>
-class EditorInXvfb : public ::testing::Test
+// One Xvfb server per suite, skipped cleanly when Xvfb is missing, a host connection per test and
+// the screenshots folder of the build.
+class XvfbSuite : public ::testing::Test
 {
 protected:
-    static constexpr int kSettleMs = 150;
-
     static void SetUpTestSuite() { server = new XvfbServer(); }
     static void TearDownTestSuite()
     {
@@ -30,10 +30,45 @@ protected:
     {
         if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(server && server->available()) << "Xvfb did not start";
-        if (!XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
         host = std::make_unique<Host>();
         ASSERT_NE(host->display(), nullptr);
-        PlatformUI::X11Frame::install();
+        std::filesystem::create_directories(buildPath("screenshots"));
+    }
+    void TearDown() override { host.reset(); }
+    // For tests that act as the user: skips the test where xdotool is missing (the caller then returns).
+    void requireXdotool()
+    {
+        if (!XvfbServer::xdotoolInstalled()) GTEST_SKIP() << "xdotool is not installed";
+    }
+    bool ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    static inline XvfbServer* server = nullptr;
+    std::unique_ptr<Host> host;
+};
+
+// The same for editors of this process: xdotool required and our X11 frames installed.
+class XvfbTest : public XvfbSuite
+{
+protected:
+    void SetUp() override
+    {
+        XvfbSuite::SetUp();
+        if (ready()) requireXdotool();
+        if (ready()) PlatformUI::X11Frame::install();
+    }
+};
+
+// The same with a host window of Width x Height and the editor open in it.
+template <typename Editor, unsigned Width, unsigned Height>
+class EditorInXvfb : public XvfbTest
+{
+protected:
+    static constexpr int kSettleMs = 150;
+
+    void SetUp() override
+    {
+        XvfbTest::SetUp();
+        if (!ready()) return;
         parent = host->makeWindow(0, 0, Width, Height);
         ASSERT_TRUE(editor.open(reinterpret_cast<void*>(parent)));
         host->run(kSettleMs);
@@ -41,11 +76,9 @@ protected:
     void TearDown() override
     {
         editor.close();
-        host.reset();
+        XvfbTest::TearDown();
     }
 
-    static inline XvfbServer* server = nullptr;
-    std::unique_ptr<Host> host;
     Editor editor;
     Window parent = 0;
 };

@@ -191,6 +191,32 @@ bool xdotool(const std::vector<std::string>& args)
     return Platform::OS::runProgram(argv) == 0;
 }
 
+bool dragPointer(Window w, int x, int y, int dx, int dy, const std::function<void(int)>& pump, const DragPace& pace)
+{
+    constexpr int kSteps = 4;
+    const std::string window = std::to_string(w);
+    std::vector<std::string> press{"mousemove", "--window", window, std::to_string(x), std::to_string(y)};
+    if (pace.hoverMs > 0)
+    {
+        if (!xdotool(press)) return false;
+        pump(pace.hoverMs);
+        press.clear();
+    }
+    press.insert(press.end(), {"mousedown", "1"});
+    if (!xdotool(press)) return false;
+    pump(pace.pressMs);
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        if (!xdotool({"mousemove", "--window", window, std::to_string(x + dx * step / kSteps),
+                      std::to_string(y + dy * step / kSteps)}))
+            return false;
+        pump(pace.stepMs);
+    }
+    if (!xdotool({"mouseup", "1"})) return false;
+    pump(pace.releaseMs);
+    return true;
+}
+
 std::string buildPath(const char* fileName)
 {
     return std::string(ZH_BINARY_DIR) + "/" + fileName;

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -58,6 +59,21 @@ private:
 
 // Runs xdotool with these arguments and waits for it; true when it succeeded.
 bool xdotool(const std::vector<std::string>& args);
+
+// How a user's drag is paced: how long the host's loop runs after the pointer arrives (with hoverMs
+// zero it arrives pressed), after the press, after each of the four steps and after the release.
+struct DragPace
+{
+    int hoverMs = 0;
+    int pressMs = 60;
+    int stepMs = 50;
+    int releaseMs = 150;
+};
+
+// The user's left-button drag in window w from (x, y) by (dx, dy) through xdotool, in four steps;
+// pump(ms) runs the host's loop between them. True when xdotool did every step.
+bool dragPointer(Window w, int x, int y, int dx, int dy, const std::function<void(int)>& pump,
+                 const DragPace& pace = {});
 std::string buildPath(const char* fileName);
 
 } // namespace X11Test
