@@ -3,7 +3,7 @@
 // first activation (setupProcessing and setActive at 44.1 kHz, 512 frames). The user's cache folder
 // is an empty temporary one, so no stored FFT plans help. The reference beside every bundle is the
 // pass-through test bundle: the shell's own share.
-//   bench_vst3_load [BUNDLE-NAME...]    (default: every bundle the build lists)
+//   bench_vst3_load [--state FILE] [BUNDLE-NAME...]    (default: every bundle the build lists)
 #include "tests/hosts/BundleList.h"
 #include "tests/hosts/Vst3Host.h"
 
@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// A state to restore into one more fresh instance, timed (with --state FILE): for the convolution
+// bundle, a response whose first load on this machine plans its transforms.
+std::vector<char> gState;
 
 // In the child: prints "scan activation" in seconds, or exits non-zero.
 int measure(const BundleEntry& bundle)
@@ -58,7 +64,17 @@ int measure(const BundleEntry& bundle)
     if (!plugin.setup(kRate, kBlock) || plugin.component->setActive(1) != kResultOk) return 1;
     const double activation = secondsSince(activationStart);
     plugin.component->setActive(0);
-    std::printf("%-10s scan %8.4f s   first activation %8.4f s\n", bundle.name.c_str(), scan, activation);
+    std::printf("%-10s scan %8.4f s   first activation %8.4f s", bundle.name.c_str(), scan, activation);
+    if (!gState.empty())
+    {
+        Plugin restored;
+        if (!restored.create(module.factory, cid) || !restored.initialize(&host)) return 1;
+        MemoryStream stream(gState);
+        const auto loadStart = std::chrono::steady_clock::now();
+        const bool loaded = restored.component->setState(&stream) == kResultOk;
+        std::printf("   state load %8.4f s%s", secondsSince(loadStart), loaded ? "" : " (refused)");
+    }
+    std::printf("\n");
     std::fflush(stdout);
     return 0;
 }
@@ -71,12 +87,23 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", cache, 1);
 
     std::vector<BundleEntry> bundles = builtBundles();
-    if (argc > 1)
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--state" && i + 1 < argc)
+        {
+            std::ifstream in(argv[++i], std::ios::binary);
+            gState.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        else
+            names.push_back(argv[i]);
+    }
+    if (!names.empty())
     {
         std::vector<BundleEntry> chosen;
         for (const BundleEntry& b : bundles)
-            for (int i = 1; i < argc; ++i)
-                if (b.name == argv[i]) chosen.push_back(b);
+            for (const std::string& n : names)
+                if (b.name == n) chosen.push_back(b);
         bundles = chosen;
     }
     // The reference first, then each bundle, every one in a process of its own.

@@ -5,6 +5,7 @@
 #include "core/params/ParameterUnitType.h"
 #include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
+#include "effects/chorus/FXChorusEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,11 @@ CFXChorus::CFXChorus()
     tailLength_ = static_cast<long>(kTailSeconds * sampleRate_);
     attachParameterToSlot(0, 0);
     loadDefaultSettings();
+}
+
+Pavo::CFXGenericEditor* CFXChorus::getEditor()
+{
+    return editor.get(this);
 }
 
 CFXChorus::~CFXChorus()

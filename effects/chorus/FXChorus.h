@@ -1,8 +1,7 @@
 #pragma once
 // The Shimmera effect: a stereo chorus of one to four voices per channel. Each voice is a short delay
 // line whose delay a sine oscillator sweeps; successive voices sit a growing fixed offset apart. The
-// voices of a channel are summed (not normalised) and mixed with the dry signal. The editor view is
-// not part of this build yet.
+// voices of a channel are summed (not normalised) and mixed with the dry signal.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -11,6 +10,7 @@
 #include "effects/common/FastLFO.h"
 #include "effects/common/SmoothDelayMono.h"
 #include "effects/common/SyncTimes.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <memory>
 
@@ -20,6 +20,11 @@ struct ParameterPropertySetup;
 }
 
 extern const Arvo::ParameterPropertySetup gChorusParams[6];
+
+namespace Pavo
+{
+class CFXChorusEditor;
+}
 
 class CFXChorus : public CInsertFX, private Arvo::ParameterChangeListener
 {
@@ -84,7 +89,8 @@ public:
     bool isActive() const override { return tailCounter_ < tailLength_; }
     // Set-up thread, not while processing: lines grow when the new rate needs longer ones.
     void setSampleRate(float rate) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the editor, made on the first call and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override;
     // Audio thread allowed.
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
@@ -104,6 +110,7 @@ private:
     void updateTimeTargets();
     void updateOffsetTargets();
 
+    Pavo::CFXEditorHolder<Pavo::CFXChorusEditor> editor;
     std::unique_ptr<Voice> voices[kVoices];
     int voicePairs = 1;
     float mix = 0.3f;

@@ -1,10 +1,12 @@
 #pragma once
 // The Crunchel effect: a stereo distortion with three algorithms (table shaper, clipper, logic clipper),
 // a tone high-pass before the shaper, a symmetry control for the half-waves, a one-pole clip filter after
-// it, output gain and dry/wet mix. The editor view is not part of this build yet.
+// it, output gain and dry/wet mix.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
+#include "effects/distortion/editor/CFXDistortionEditor.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <atomic>
 
@@ -72,7 +74,8 @@ public:
     bool isActive() const override { return tailCounter_ < tailLength_; }
     // Main thread, not while processing.
     void setSampleRate(float rate) override { sampleRate_ = rate; }
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the editor, made on the first request and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override { return editor_.get(this); }
     void reset() override { tailCounter_ = tailLength_; }
     int getParameterCount() const override { return kNumRows; }
     const char* getEffectName() override { return "Distortion"; }
@@ -92,6 +95,8 @@ public:
 private:
     void updateSymmetry();
 
+    // Gone before the base's properties: the editor's views listen to them.
+    Pavo::CFXEditorHolder<Pavo::CFXDistortionEditor> editor_;
     PROCESS_CONTEXT context_;
     std::atomic<Algorithm> algorithm_{&CFXDistortion::processDigitalDistortion};
     float modValues_[kNumRows] = {};

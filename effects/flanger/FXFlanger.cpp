@@ -7,6 +7,7 @@
 #include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/flanger/FXFlangerEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,11 @@ CFXFlanger::CFXFlanger()
     loadDefaultSettings();
     if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kSpeedSynced))
         p->setTextHook(&renderFlangerSyncTimes);
+}
+
+Pavo::CFXGenericEditor* CFXFlanger::getEditor()
+{
+    return editor.get(this);
 }
 
 CFXFlanger::~CFXFlanger()

@@ -2,8 +2,7 @@
 // The Jetsweep effect: a stereo flanger, one delay line per channel swept by a sine oscillator, with
 // feedback, a stereo spread that mirrors the right channel's sweep, phase switches for the right
 // channel's feedback and the wet signal, a free or synced rate with a phase, dry/wet mix and output
-// gain. States saved under the older layout's parameter ids are read into the rows they meant. The
-// editor view is not part of this build yet.
+// gain. States saved under the older layout's parameter ids are read into the rows they meant.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -11,6 +10,7 @@
 #include "effects/common/FastLFO.h"
 #include "effects/common/SyncTimes.h"
 #include "effects/common/Waveguide.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 namespace Arvo
 {
@@ -20,6 +20,11 @@ struct ParameterPropertySetup;
 extern const Arvo::ParameterPropertySetup gFlangerParams[12];
 // The synced-time texts of this bundle, filled by each flanger's constructor.
 extern bAudio::String gFlangerSyncTimeStrings[30];
+
+namespace Pavo
+{
+class CFXFlangerEditor;
+}
 
 class CFXFlanger : public CInsertFX, private Arvo::ParameterChangeListener
 {
@@ -70,7 +75,8 @@ public:
     void setSampleRate(float rate) override;
     // Main thread: the older layout's ids are converted; the lines are cleared at the end.
     bool setDataChunk(char* data, long size) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the editor, made on the first call and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override;
     // Audio thread allowed.
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
@@ -100,6 +106,7 @@ private:
     void applyRate();
     double startPhase() const;
 
+    Pavo::CFXEditorHolder<Pavo::CFXFlangerEditor> editor;
     DSP::DELAY::cwaveguide left;
     DSP::DELAY::cwaveguide right;
     DSP::Generators::CFastLFO lfo;

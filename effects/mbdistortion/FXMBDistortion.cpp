@@ -118,6 +118,7 @@ bool CFXMBDistortion::setDataChunk(char* data, long size)
     properties_.handOver().beginBatch();
     widenSplitRanges();
     restoring_ = true;
+    if (mustHandOver()) restoreDelivery_ = true;
     const bool restored = CInsertFX::setDataChunk(data, size);
     restoring_ = false;
     applySplitInterlock();
@@ -137,6 +138,7 @@ void CFXMBDistortion::loadDefaultSettings()
 
 void CFXMBDistortion::reset()
 {
+    restoreDelivery_ = false;
     resetNow();
 }
 
@@ -232,7 +234,9 @@ void CFXMBDistortion::applySoloMute(int row, bool on)
 {
     const bool isMute = row < kMBSolo1;
     const int band = isMute ? row - kMBMute1 : row - kMBSolo1;
-    if (isPresetLoading())
+    // A preset or a stored state brings its six switches as they were saved: the solo logic would
+    // write its own flags back over the rows still to come.
+    if (isPresetLoading() || restoring_ || restoreDelivery_)
     {
         if (isMute)
         {

@@ -5,7 +5,9 @@
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
 #include "effects/mbdistortion/MBDistortionParams.h"
+#include "effects/mbdistortion/editor/CFXMBDistortionEditor.h"
 #include "effects/mbdistortion/filterdesign/CrossOver4Way.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <atomic>
 
@@ -27,8 +29,8 @@ public:
     void loadDefaultSettings() override;
     // The signal path's thread (the framework's resetWhenSafe hands it over while processing runs).
     void reset() override;
-    // No editor view in this build.
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the band editor, made on the first request and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override { return editor_.get(this); }
     int getParameterCount() const override { return kMBParamCount; }
     const char* getEffectName() override { return "MB Distortion"; }
     Arvo::ParameterProperty* getParameterProperty(int numericId) override;
@@ -56,6 +58,8 @@ private:
     void jumpToTargets();
     void resetNow();
 
+    // Gone before the base's properties: the editor's views listen to them.
+    Pavo::CFXEditorHolder<Pavo::CFXMBDistortionEditor> editor_;
     bool interlockGuard_ = false;
     float gain_[kBands] = {1.0f, 1.0f, 1.0f};
     float gainTarget_[kBands] = {1.0f, 1.0f, 1.0f};
@@ -72,6 +76,9 @@ private:
     Arvo::ParameterProperty* lowSplitProperty_ = nullptr;
     Arvo::ParameterProperty* highSplitProperty_ = nullptr;
     std::atomic<bool> restoring_{false};
+    // A restore handed over to the audio thread: its switch rows are mirrored there too, until the
+    // reset that ends the delivery.
+    std::atomic<bool> restoreDelivery_{false};
     FilterDesign::CrossOver4Way crossover_;
     float modValues_[kMBParamCount] = {};
     float drive_[kBands] = {10.0f, 10.0f, 10.0f};

@@ -9,6 +9,7 @@
 #include "dsp/BeatTime.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/modulation/FXModMasterEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,11 @@ CFXModMaster::CFXModMaster() : vibrato(std::make_unique<DSP::FX::CVibrato>())
     if (rateProperty) rateProperty->setDataPointer(syncProperty);
     attachParameterToSlot(0, 0);
     loadDefaultSettings();
+}
+
+Pavo::CFXGenericEditor* CFXModMaster::getEditor()
+{
+    return editor.get(this);
 }
 
 CFXModMaster::~CFXModMaster()

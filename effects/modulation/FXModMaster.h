@@ -2,7 +2,7 @@
 // The Wobblix effect: a stereo signal modulated in one of four modes ("RingMod", "AutoPan", "FreqMod",
 // "FrqM.Nasty"), whose frequency and strength a slow modulation oscillator moves. That oscillator runs
 // free or synced to the host tempo, restarts on the bar grid while the transport plays and synced, and
-// can restart on MIDI notes. A dry/wet mix follows. The editor view is not part of this build yet.
+// can restart on MIDI notes. A dry/wet mix follows.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -10,6 +10,7 @@
 #include "effects/common/RingMod.h"
 #include "effects/common/SyncTimes.h"
 #include "effects/common/Vibrato.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <memory>
 
@@ -26,6 +27,11 @@ extern const char* const sync_items[2];
 
 // "Mod LFO Shape" value text: "Sine" ... "RandomSqr"; the empty text from 7 on.
 void renderLFOShapeText_with_ramp(float value, char* text, bool appendUnit);
+
+namespace Pavo
+{
+class CFXModMasterEditor;
+}
 
 class CFXModMaster : public CInsertFX, private Arvo::ParameterChangeListener
 {
@@ -72,7 +78,8 @@ public:
     bool isActive() const override { return tailCounter_ < tailLength_; }
     // Set-up thread, not while processing.
     void setSampleRate(float rate) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the editor, made on the first call and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override;
     // Audio thread allowed.
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
@@ -105,6 +112,7 @@ private:
     // One chunk of samples in the current mode, then the dry/wet mix.
     void processChunk(const float* inL, const float* inR, float* outL, float* outR, long n);
 
+    Pavo::CFXEditorHolder<Pavo::CFXModMasterEditor> editor;
     DSP::FX::CFXRingMod ringMod;
     DSP::Generators::CFastLFO modLFO;
     // 2 x 64k floats of lines: kept off the effect object.

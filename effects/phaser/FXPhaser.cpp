@@ -6,6 +6,7 @@
 #include "dsp/AntiDenormal.h"
 #include "dsp/BufferMath.h"
 #include "effects/common/SyncTimes.h"
+#include "effects/phaser/FXPhaserEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,11 @@ CFXPhaser::CFXPhaser()
     loadDefaultSettings();
     if (Arvo::ParameterProperty* p = properties_.getPropertyByID(kTimeSynced))
         p->setTextHook(&renderSyncTimes);
+}
+
+Pavo::CFXGenericEditor* CFXPhaser::getEditor()
+{
+    return editor.get(this);
 }
 
 CFXPhaser::~CFXPhaser()

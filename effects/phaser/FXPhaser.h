@@ -2,7 +2,7 @@
 // The Swirlet effect: per channel a chain of first-order all-pass stages whose common coefficient a
 // triangle oscillator sweeps between a minimum and a maximum, fed back into its input and mixed with
 // the dry signal. Each channel has its own oscillator; "Spread" and "Phase" set their start phases.
-// The rate is free (Hz) or one of 30 synced note values. The editor view is not part of this build yet.
+// The rate is free (Hz) or one of 30 synced note values.
 
 #include "core/params/ParameterChangeListener.h"
 #include "core/plugin/InsertFX.h"
@@ -10,6 +10,7 @@
 #include "dsp/SampleRates.h"
 #include "effects/common/FastLFO.h"
 #include "effects/common/SyncTimes.h"
+#include "widgets/editor/CFXEditorHolder.h"
 
 #include <cmath>
 
@@ -19,6 +20,11 @@ struct ParameterPropertySetup;
 }
 
 extern const Arvo::ParameterPropertySetup gPhaserParams[13];
+
+namespace Pavo
+{
+class CFXPhaserEditor;
+}
 
 class CFXPhaser : public CInsertFX, private Arvo::ParameterChangeListener
 {
@@ -142,7 +148,8 @@ public:
     bool isActive() const override { return tailCounter_ < tailLength_; }
     // Set-up thread, not while processing: clears both channels.
     void setSampleRate(float rate) override;
-    Pavo::CFXGenericEditor* getEditor() override { return nullptr; }
+    // Main thread: the editor, made on the first call and kept until the effect goes.
+    Pavo::CFXGenericEditor* getEditor() override;
     // Audio thread allowed.
     void reset() override;
     int getParameterCount() const override { return kNumRows; }
@@ -168,6 +175,7 @@ private:
     void updateStartPhases();
     void clearChannels();
 
+    Pavo::CFXEditorHolder<Pavo::CFXPhaserEditor> editor;
     float modValues[kNumRows] = {};
     float mix = 0.0f;
     float gain = 1.0f;

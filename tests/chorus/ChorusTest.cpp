@@ -8,6 +8,8 @@
 #include "tests/fxcommon/EffectRun.h"
 #include "tests/ipp/TempHome.h"
 
+#include "widgets/editor/CFXGenericEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,7 +43,10 @@ TEST(Chorus, HooksTableAndTargets)
     auto& fx = static_cast<CFXChorus&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "Chorus");
     EXPECT_EQ(fx.getParameterCount(), 6);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor is made once and kept.
+    ASSERT_NE(fx.getEditor(), nullptr);
+    EXPECT_EQ(fx.getEditor(), fx.getEditor());
+    EXPECT_STREQ(fx.getEditor()->getClassName(), "CFXChorusEditor");
     EXPECT_STREQ(fx.getParameterProperty(C::kSpeed)->getID(), "#FX#kPad1FX0ChorusVSpeed");
     EXPECT_STREQ(fx.getParameterProperty(C::kSpeed)->getParamLongName(), "Chorus LFOSpeed");
     EXPECT_EQ(fx.getPPSetup(6), nullptr);

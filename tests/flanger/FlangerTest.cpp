@@ -9,7 +9,10 @@
 #include "tests/dsp/PyCheck.h"
 #include "tests/fxcommon/EffectRun.h"
 #include "tests/fxcommon/FxTestSupport.h"
+#include "tests/flanger/LegacyState.h"
 #include "tests/ipp/TempHome.h"
+
+#include "widgets/editor/CFXGenericEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +53,10 @@ TEST(Flanger, HooksTableAndTexts)
     auto& fx = static_cast<CFXFlanger&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "Flanger");
     EXPECT_EQ(fx.getParameterCount(), 12);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor is made once and kept.
+    ASSERT_NE(fx.getEditor(), nullptr);
+    EXPECT_EQ(fx.getEditor(), fx.getEditor());
+    EXPECT_STREQ(fx.getEditor()->getClassName(), "CFXFlangerEditor");
     EXPECT_STREQ(fx.getParameterProperty(F::kMix)->getID(), "#FX#kPad1FX0FlangerMIX!");
     EXPECT_STREQ(fx.getParameterProperty(F::kSpeedSynced)->getID(), "#FX#kPad1FX0FlangerLFOSpeedSnc");
     EXPECT_STREQ(fx.getParameterProperty(F::kGain)->getParamLongName(), "Flanger Phase Output");
@@ -137,12 +143,7 @@ TEST(Flanger, ModulatedLinesMatchTheSimulation)
 
 TEST(Flanger, StateOfTheOlderLayout)
 {
-    const std::string dir = FxTest::makeTempDir("flanger-legacy");
-    ASSERT_FALSE(dir.empty());
-    const std::string file = dir + "/legacy.ppch";
-    ASSERT_TRUE(FxTest::runPython(std::string(ZH_TEST_DIR) + "/legacy_state.py", {file}));
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> chunk = legacyFlangerChunk("flanger-legacy");
     ASSERT_GT(chunk.size(), 48u);
 
     CFXFlanger fx;

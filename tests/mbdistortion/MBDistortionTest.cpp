@@ -91,7 +91,9 @@ TEST(MBDistortion, HooksAndTable)
     EXPECT_EQ(fx->getPPSetup(15), nullptr);
     EXPECT_EQ(fx->getModValuePRT(-1), nullptr);
     EXPECT_EQ(fx->getLatencySamples(), 0);
-    EXPECT_EQ(fx->getEditor(), nullptr);
+    // The editor is made once and kept.
+    ASSERT_NE(fx->getEditor(), nullptr);
+    EXPECT_EQ(fx->getEditor(), fx->getEditor());
     // After construction the interlock holds: upper split 10000, so the lower one reaches 7142.86 at most.
     EXPECT_NEAR(fx->getParameterProperty(0)->getMax(), 10000.0f / 1.4f, 1e-3);
     EXPECT_NEAR(fx->getParameterProperty(1)->getMin(), 2800.0f, 1e-3);

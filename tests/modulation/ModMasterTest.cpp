@@ -10,6 +10,8 @@
 #include "tests/fxcommon/EffectRun.h"
 #include "tests/ipp/TempHome.h"
 
+#include "widgets/editor/CFXGenericEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,7 +55,10 @@ TEST(ModMaster, HooksTableAndTexts)
     auto& fx = static_cast<CFXModMaster&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "Wobblix");
     EXPECT_EQ(fx.getParameterCount(), 12);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor is made once and kept.
+    ASSERT_NE(fx.getEditor(), nullptr);
+    EXPECT_EQ(fx.getEditor(), fx.getEditor());
+    EXPECT_STREQ(fx.getEditor()->getClassName(), "CFXModMasterEditor");
     EXPECT_STREQ(fx.getParameterProperty(M::kLfoToRate)->getID(), "#FX#kPad1FX0RingModLFOStrth");
     EXPECT_FALSE(fx.getParameterProperty(M::kLfoSync)->isAutomateable());
     EXPECT_EQ(fx.getPPSetup(12), nullptr);

@@ -12,6 +12,8 @@
 #include "tests/fxcommon/EffectRun.h"
 #include "tests/ipp/TempHome.h"
 
+#include "widgets/editor/CFXGenericEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,7 +51,10 @@ TEST(Phaser, HooksTableAndTexts)
     auto& fx = static_cast<CFXPhaser&>(*base);
     EXPECT_STREQ(fx.getEffectName(), "Phaser");
     EXPECT_EQ(fx.getParameterCount(), 13);
-    EXPECT_EQ(fx.getEditor(), nullptr);
+    // The editor is made once and kept.
+    ASSERT_NE(fx.getEditor(), nullptr);
+    EXPECT_EQ(fx.getEditor(), fx.getEditor());
+    EXPECT_STREQ(fx.getEditor()->getClassName(), "CFXPhaserEditor");
     EXPECT_STREQ(fx.getParameterProperty(P::kTime)->getID(), "#FX#kPad1FX0PhaserSpeed");
     EXPECT_STREQ(fx.getParameterProperty(P::kTimeSynced)->getID(), "#FX#kPad1FX0PhaserSpeedSnc");
     EXPECT_STREQ(fx.getParameterProperty(P::kMin)->getParamLongName(), "PhaserMin");

@@ -168,17 +168,24 @@ void CFXGenericEditor::createBIGDial(int x, int y, int lx, int ly, Arvo::Paramet
     addView(edit);
 }
 
-void CFXGenericEditor::createDial(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap,
-                                  bool beatTime)
+Pavo_AnimKnob* CFXGenericEditor::createDialKnob(int x, int y, Arvo::ParameterProperty* property, bool snap)
 {
-    if (!property) return;
+    if (!property) return nullptr;
     Pavo_AnimKnob::CInfo info;
     fillKnobInfo(info, x, y, property, gNormalDial, kNormalDialFrames);
     info.useSnap = snap;
     info.snapSize = kBigSnapSize;
     info.snapPoint = kSnapPoint;
     info.hitRadius = 0;
-    addView(info.createObject());
+    Pavo_AnimKnob* knob = info.createObject();
+    addView(knob);
+    return knob;
+}
+
+void CFXGenericEditor::createDial(int x, int y, int lx, int ly, Arvo::ParameterProperty* property, bool snap,
+                                  bool beatTime)
+{
+    if (!createDialKnob(x, y, property, snap)) return;
     Pavo_TextEdit* box = beatTime ? new Pavo_BeatTimeEdit(valueBoxAt(lx, ly), nullptr, 0, "", property)
                                   : new Pavo_TextEdit(valueBoxAt(lx, ly), 0, "", nullptr, 0, property);
     box->setFont(kNormalFont, kValueFontSize);

@@ -15,6 +15,7 @@ namespace Pavo
 {
 
 class CBitmap;
+class Pavo_AnimKnob;
 
 class CFXGenericEditor : public CViewContainer
 {
@@ -60,6 +61,9 @@ public:
     Arvo::ParameterProperty* getPresetNameProperty() { return &presetNameProperty; }
 
 protected:
+    // The small knob of createDial alone, for editors whose value boxes are of their own kind.
+    Pavo_AnimKnob* createDialKnob(int x, int y, Arvo::ParameterProperty* property, bool snap);
+
     CInsertFX* effect;
     char effectName[kEffectNameSize] = {};
     Arvo::ParameterProperty presetNameProperty;
