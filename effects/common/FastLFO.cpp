@@ -24,23 +24,27 @@ inline void jumpPair(double s, double c, double delta, double& js, double& jc)
     jc = clampUnit(std::sin(std::asin(clampUnit(c)) + kTwoPi * delta));
 }
 
+// A rotation pair's jump values at the target phase; false (the jump values the pair itself) when
+// the pair's reference is there already.
+bool jumpPairTo(double s, double c, double& reference, double target, double& js, double& jc)
+{
+    const double delta = target - reference;
+    if (delta == 0.0)
+    {
+        js = s;
+        jc = c;
+        return false;
+    }
+    jumpPair(s, c, delta, js, jc);
+    reference = target;
+    return true;
+}
+
 // The start phase of each shape, taken up at its next sample (jumpPending).
 void jumpSine(CFastLFO::LFO_DATA& data, double p)
 {
     CFastLFO::SineState& st = data.sine;
-    const double delta = p - st.reference;
-    if (delta != 0.0)
-    {
-        jumpPair(st.s, st.c, delta, st.jumpS, st.jumpC);
-        st.reference = p;
-        data.jumpPending = true;
-    }
-    else
-    {
-        st.jumpS = st.s;
-        st.jumpC = st.c;
-        data.jumpPending = false;
-    }
+    data.jumpPending = jumpPairTo(st.s, st.c, st.reference, p, st.jumpS, st.jumpC);
 }
 
 void jumpTriangle(CFastLFO::LFO_DATA& data, double p)
@@ -94,28 +98,8 @@ void jumpSaw(CFastLFO::LFO_DATA& data, double p)
 void jumpDoubleSine(CFastLFO::LFO_DATA& data, double p)
 {
     CFastLFO::DoubleSineState& st = data.doubleSine;
-    const double delta1 = p - st.reference1;
-    if (delta1 != 0.0)
-    {
-        jumpPair(st.s1, st.c1, delta1, st.jumpS1, st.jumpC1);
-        st.reference1 = p;
-    }
-    else
-    {
-        st.jumpS1 = st.s1;
-        st.jumpC1 = st.c1;
-    }
-    const double delta2 = 2.0 * p - st.reference2;
-    if (delta2 != 0.0)
-    {
-        jumpPair(st.s2, st.c2, delta2, st.jumpS2, st.jumpC2);
-        st.reference2 = 2.0 * p;
-    }
-    else
-    {
-        st.jumpS2 = st.s2;
-        st.jumpC2 = st.c2;
-    }
+    jumpPairTo(st.s1, st.c1, st.reference1, p, st.jumpS1, st.jumpC1);
+    jumpPairTo(st.s2, st.c2, st.reference2, 2.0 * p, st.jumpS2, st.jumpC2);
     data.jumpPending = true;
 }
 
