@@ -2,6 +2,7 @@
 
 #include "platform/ipp/FftwWisdom.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +24,19 @@ namespace
 constexpr unsigned kRigour = FFTW_MEASURE;
 constexpr double kPlanSeconds = 1.0;
 
+// A plan cut short by the cap is stored as an impatient one, which a later patient lookup does not
+// find, so the next process measures it again. Tests that count measured plans on a loaded machine
+// lift the cap through ZH_FFTW_PLAN_SECONDS (0.1 to 600 s); nothing else sets it.
+double planSeconds()
+{
+    static const double seconds = [] {
+        const char* text = std::getenv("ZH_FFTW_PLAN_SECONDS");
+        const double v = text ? std::strtod(text, nullptr) : 0.0;
+        return v >= 0.1 && v <= 600.0 ? v : kPlanSeconds;
+    }();
+    return seconds;
+}
+
 // libfftw3f (and its threads library, whose hooks it keeps) is loaded with the first bundle and would
 // be unloaded with the last, taking with it FFTW's planner state, which it frees only in fftwf_cleanup:
 // a call no bundle may make for the others. Kept loaded, that state stays reachable and is reused by
@@ -40,7 +54,7 @@ void keepLoaded(void* fftwSymbol)
 // planning.
 struct PlanTimeLimit
 {
-    PlanTimeLimit() { fftwf_set_timelimit(kPlanSeconds); }
+    PlanTimeLimit() { fftwf_set_timelimit(planSeconds()); }
     ~PlanTimeLimit() { fftwf_set_timelimit(FFTW_NO_TIMELIMIT); }
 };
 

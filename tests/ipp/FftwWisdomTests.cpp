@@ -226,8 +226,10 @@ ChildStats runChild(const std::string& cacheHome)
     EXPECT_GT(len, 0);
     self[len > 0 ? len : 0] = '\0';
     // Both paths are ours (the binary and a mkdtemp folder), without quotes in them.
+    // The planner's cap is lifted in the child: a plan cut short on a loaded machine would be measured
+    // again by the next process, which is not what these counts are about.
     const std::string command =
-        "ZH_CHILD_CACHE_HOME='" + cacheHome + "' '" + self +
+        "ZH_FFTW_PLAN_SECONDS=120 ZH_CHILD_CACHE_HOME='" + cacheHome + "' '" + self +
         "' --gtest_also_run_disabled_tests --gtest_filter=FftwWisdom.DISABLED_ChildPlans";
     ChildStats s;
     FILE* out = ::popen(command.c_str(), "r");
