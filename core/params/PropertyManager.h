@@ -42,8 +42,10 @@ public:
     ParameterProperty* getPropertyByID(int64_t numericId) const;
     // Compares on the 63 characters an id can hold.
     ParameterProperty* getProperty(const char* id) const;
+    // The name is kept as spelled: hosts, stored files and callers know it so.
     ParameterProperty* getProperty_automateable(int automationIndex) const;
     int getPropertyCount() const { return static_cast<int>(properties_.size()); }
+    // The name is kept as spelled: hosts, stored files and callers know it so.
     int getAutomateAblePropertyCount() const { return static_cast<int>(automatable_.size()); }
 
     // Sets out to the manager's buffer (valid until the next getChunk) and returns its length;

@@ -27,6 +27,7 @@ const char* hostedPluginTypeText(int code);
 class ArvoCallback
 {
 public:
+    // Main thread.
     virtual void initCallback() {}
     // Main thread.
     virtual void CB_giveHostIdleTime() {}
@@ -35,6 +36,7 @@ public:
     // Main thread; out holds at least 64 bytes.
     virtual int CB_getHostVendorString(char*) { return 0; }
     virtual int CB_getHostProductString(char*) { return 0; }
+    // Main thread.
     virtual int CB_getHostVendorVersion() { return -1; }
     virtual int CB_updateHostDisplay() { return 0; }
     virtual int CB_ioChanged() { return 0; }
@@ -49,6 +51,7 @@ public:
     // Any thread; must not block.
     virtual float CB_getHostTempo() { return 10.0f; }
     virtual int CB_getHostedPluginType() const { return kHostedNone; }
+    // Main thread: parameter titles or ranges changed.
     virtual void CB_parameterInfoChanged(const char*) {}
 
     const char* CB_getHostedPluginTypeString() const

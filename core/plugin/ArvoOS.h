@@ -36,6 +36,8 @@ public:
     ArvoOS(const ArvoOS&) = delete;
     ArvoOS& operator=(const ArvoOS&) = delete;
 
+    // Whichever thread changed the property: the audio thread for host automation applied in a block,
+    // the main thread for editor edits and state loads. Never allocates or locks.
     void parameterChanged(ParameterProperty* property) override;
 
     // Programs (main thread). Name buffers hold at least 64 bytes.
@@ -46,6 +48,7 @@ public:
     // Parameters (any thread; no allocation).
     virtual ParameterProperty* getParameterProperty(int index);
     virtual ParameterProperty* getParameterPropertyByID(int numericId);
+    // The name is kept as spelled: hosts, stored files and callers know it so.
     virtual ParameterProperty* getParameterProperty_automateable(int automationIndex);
     virtual ParameterProperty* getParameterProperty(const char* textId);
     virtual int getAutomationIndex(ParameterProperty* property);
@@ -73,6 +76,7 @@ public:
     virtual long getBankDataChunk(char** out);
     virtual bool setBankDataChunk(char* data, long size);
 
+    // Main thread (program parameter, program change, state restore).
     virtual void setProgram(int program);
     virtual int getCurrentProgram();
 
@@ -81,10 +85,14 @@ public:
     virtual int getOutputLatency();
     virtual int getTailSize();
 
-    // Main thread.
+    // Main thread at activation. Also the audio thread: the shell calls them when it resets its signal
+    // path, the VST 3 adapter when a host automates its substitute bypass, and the base's setBypass on
+    // the thread that sets the bypass. So an override must not allocate, lock or wait.
     virtual void resume();
     virtual void suspend();
-    // Main thread; while processing runs the reset happens at the start of the next block.
+    // Main thread (activation, host resets, block-size changes), or the audio thread for the VST 3
+    // substitute bypass. The shell's override is safe from any thread: while processing runs the
+    // reset happens at the start of the next block.
     virtual void reset();
     // Main thread, or the host's audio thread while no block runs; adapters call it when the host
     // starts (activates) and stops processing. On: changes from any other thread reach the signal path
@@ -99,28 +107,38 @@ public:
     virtual void endEdit(ParameterProperty* property);
     virtual void performEdit(ParameterProperty* property);
 
+    // Main thread.
     virtual void beginSetProgram();
     virtual void endSetProgram();
 
-    // Main thread.
+    // Whichever thread sets the bypass: the audio thread when a VST 3 host automates its bypass
+    // parameter in process, the main thread for the other formats' bypass calls, the editor's button
+    // and state loads. Stores the flag, then calls suspend (on) or resume (off) on the same thread.
     virtual void setBypass(bool bypass);
     // Any thread.
     virtual bool getBypass();
 
+    // Main thread; reports through the callback.
     virtual void setNumInputBuses(int n);
     virtual void setNumOutputBuses(int n);
     virtual int getNumInputBuses();
     virtual int getNumOutputBuses();
 
+    // Main thread.
     virtual void giveHostIdleTime();
-    // Any thread; 10 without a callback.
+    // Any thread (the editor on the main thread, effects in their block); 10 without a callback.
     virtual float getCurrentHostTempo();
-    // -1: the adapter passes the whole host block.
+    // Audio thread, once per host block; -1: the adapter passes the whole host block.
     virtual int getDesiredProcessBlockSize();
+    // Any thread.
     virtual const char* getHostedPluginType() const;
-    // false: the change was not taken, the queue sets the value itself.
+    // Audio thread, from the event queue; false: the change was not taken, the queue sets the value
+    // itself.
     virtual bool setParameterByAutomation(int automationIndex, float normalizedValue);
+    // Main thread; read on the audio thread by the event queue.
     virtual void setAutomationSyncResolution(AutomationSyncResolution resolution);
+    // Any thread.
+    // The name is kept as spelled: hosts, stored files and callers know it so.
     virtual int getAutomationSyncResoltution() const;
 
     // Event queue (audio thread, or the thread that delivers host changes before the block).

@@ -27,6 +27,7 @@ class CInsertFX
 {
 public:
     // Renames stored parameter ids to this effect's slot and index during one restore.
+    // The name is kept as spelled: hosts, stored files and callers know it so.
     class CInserFXPPIDConverter : public Arvo::CPropertyManager::IIDConverter
     {
     public:
@@ -51,6 +52,7 @@ public:
     // Audio thread; no allocation. in and out are channel pairs of frames samples.
     virtual void process(float** in, float** out, Arvo::CHostTimeInfo& time, long frames);
     virtual void process(float** in, float** sideChain, float** out, Arvo::CHostTimeInfo& time, long frames);
+    // Audio thread, from the shell's block.
     virtual bool isActive() const { return false; }
     virtual void resetTail() { tailCounter_ = tailLength_; }
     // Main thread, not while processing.
@@ -69,27 +71,40 @@ public:
     // without one (it holds the preset name as an effect editor would).
     Pavo::CFXGenericEditor* getEditorView();
     void setPlainEditor(Pavo::CFXGenericEditor* editor) { plainEditor_ = editor; }
+    // Audio thread at the start of a block: the shell passes its bypass on there, whichever thread set
+    // it (or on the set-up thread while no block runs). No allocation, no lock.
     virtual void setBypass(bool bypass);
+    // Any thread.
     virtual bool getBypass() const { return bypass_; }
+    // Audio thread at the start of a block, or any thread while no block runs (resetWhenSafe, the
+    // shell's reset, setBypass). No allocation, no lock.
     virtual void reset() {}
+    // Any thread; no allocation.
     virtual Arvo::CPropertyManager* getPropertyManager() { return &properties_; }
     virtual int getParameterCount() const { return 0; }
     virtual const char* getEffectName() { return "GenericFX"; }
     virtual Arvo::ParameterProperty* getParameterProperty(int position);
+    // The name is kept as spelled: hosts, stored files and callers know it so.
     virtual float* getModValuePRT(int numericId) = 0;
+    // Whichever thread changed the property.
     virtual void updateParameter(long, Arvo::ParameterProperty*) {}
+    // Any thread.
     virtual const Arvo::ParameterPropertySetup* getPPSetup(int numericId) = 0;
+    // Audio thread in the effect's block (the host tempo), or the set-up thread.
     virtual void setTempo(float bpm) { tempo_ = bpm; }
     // Main thread: the default preset when one exists, else every parameter's default.
     virtual void loadDefaultSettings();
+    // Audio thread, from the shell's MIDI dispatch.
     virtual void processMidiNoteEvent(bool, char, float, long) {}
+    // Main thread (the shell's latency report).
     virtual long getLatencySamples() const { return 0; }
+    // Main thread: preset loading.
     virtual const char* getDefaultPresetName() const { return "Default Preset"; }
     virtual bool canRestorePresets() { return true; }
     virtual void beginSetPreset() { presetLoad_ = true; }
     virtual void endSetPreset() { presetLoad_ = false; }
 
-    // Names every effect parameter for a slot and index of a multi-effect host.
+    // Main thread: names every effect parameter for a slot and index of a multi-effect host.
     void attachParameterToSlot(int slot, int index);
     // Main thread: the editor's preset name; "" without an editor.
     const char* getPresetName();

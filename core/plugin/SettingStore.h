@@ -2,6 +2,7 @@
 // A container of named data items that serialises to one "ID_STORED_SETTING" blob of "CSET" items,
 // the item block compressed by zlib. A name may occur more than once; lookups take the last item.
 // No lock: used on the host's main thread during state save and restore.
+// The saved state's layers around and inside it, with their offsets: VerdanPlugin.cpp, getDataChunk.
 
 #include <cstdint>
 #include <memory>

@@ -369,6 +369,55 @@ void CVerdan_ArvoPlugin::setBlockSize(long frames)
     reset();
 }
 
+// The saved state, layer by layer. All integers are 32-bit little-endian; offsets are from the start
+// of each layer. Every reader checks each size against the bytes it really holds before using it, and a
+// layer that fails leaves the instance as it was.
+//
+// 1. The host's container. VST 3 streams frame the chunk (hosts/vst3/Vst3State.cpp, read by
+//    Arvo_VST3::setState):
+//      0  chunk size N (1 .. 256 MiB)
+//      4  program number (taken only when the chunk is accepted)
+//      8  the chunk, N bytes
+//    VST 2.4 hands the chunk over as it is; Audio Unit keeps it as "data" in its class-info
+//    dictionary (hosts/au/AuState.cpp), AAX as the plug-in chunk 'bAUD' (hosts/aax/AaxChunk.cpp).
+//
+// 2. The chunk: a CSettingStore container (SettingStore.cpp), written here, read by setDataChunk.
+//      0  "ID_STORED_SETTING", zero-padded to 32 bytes
+//     32  total size = stored + 52
+//     36  stored size of the item block
+//     40  raw size of the item block
+//     44  1: the item block is one zlib stream, 0: stored plain
+//     48  item count
+//     52  the item block: items back to back, which must fill the raw size exactly
+//    Each item:
+//      0  "CSET"      4  0      8  item size = 84 + data size
+//     12  name length (64 from us)      16  data size
+//     20  name, zero-padded to 64 bytes (compared on 63 characters)
+//     84  data
+//    The shell writes "FX_DATA" (the effect's chunk) and "PRESET_NAME" (a terminated text); a name
+//    found twice reads as its last item.
+//
+// 3. "FX_DATA", for most effects the property manager's "ppCh" block (core/params/ParameterChunk.cpp,
+//    read by CInsertFX::setDataChunk through CPropertyManager::setChunk):
+//      0  "ppCh", zero-padded to 20 bytes (a reader finds the first "ppCh\0" in the data)
+//     20  header size (48)      24  version (4096)      28  1: zlib-compressed records
+//     32  stored size      36  raw size = 64 * count      40  record size (64)      44  count
+//     48  (header size) the records: id, zero-padded to 52 bytes; value, minimum, maximum as floats
+//    Records are matched to parameters by id, so a chunk from an older parameter table still loads.
+//
+// 4. An effect with data of its own keeps its chunk in its own override of getDataChunk. The
+//    convolution effect writes a nested container (layer 2) with "IMPULSE", its "IMP_" blob
+//    (effects/convolution/ImpulsePreset.cpp, read by CImpulsePreset::setPresetChunk), and "PP_DATA",
+//    a "ppCh" block; it also reads a bare "IMP_" blob as the whole of "FX_DATA". The blob:
+//      0  "IMP_"      4  0      8  total size = compressed + 20      12  inner size S
+//     16  compressed size      20  the inner block as one zlib stream, S bytes once inflated
+//    The inner block:
+//      0  preset name, 128 bytes      128  S      132  parameter offset P      136  sample offset Q
+//      P  "PARM", count, then 140-byte records: name (128), value, minimum, maximum
+//      Q  "SMPL", source path (1024 bytes), frame count F, then F stereo frames of 16-bit samples
+//
+// tests/plugin/read_chunk.py decodes layers 2 and 3 on its own and tests/ipp/convolva_state.py writes
+// layers 1, 2 and 4 on its own, so a change to any offset here shows in their tests.
 long CVerdan_ArvoPlugin::getDataChunk(char** out)
 {
     store_.clearChunks();

@@ -55,6 +55,7 @@ public:
     // Any thread: changes are handed to the audio thread and take effect at the start of its next block.
     void parameterChanged(Arvo::ParameterProperty* property) override;
 
+    // Any thread; no allocation.
     Arvo::ParameterProperty* getParameterProperty(int index) override;
     Arvo::ParameterProperty* getParameterPropertyByID(int numericId) override;
     Arvo::ParameterProperty* getParameterProperty_automateable(int automationIndex) override;
@@ -69,17 +70,22 @@ public:
     void setSampleRate(float rate) override;
     void setBlockSize(long frames) override;
 
-    // Main thread.
+    // Main thread. The layers of the chunk are drawn where it is written (VerdanPlugin.cpp).
     long getDataChunk(char** out) override;
     bool setDataChunk(char* data, long size) override;
-    // Any thread: at once while processing is off, else at the start of the next block.
+    // The base's threads (main, or audio for the VST 3 substitute bypass), safe from any thread: at once
+    // while processing is off, else at the start of the next block.
     void reset() override;
+    // Main thread, or the host's audio thread while no block runs.
     void setProcessing(bool on) override;
-    // Any thread: the flag is stored at once, the effect and the signal path follow at the start of the
-    // next block.
+    // Whichever thread sets the bypass (see the base; the audio thread for VST 3 automation): the flag
+    // is stored at once, the effect and the signal path follow at the start of the next block, and an
+    // open editor shell only gets a request its next idle shows.
     void setBypass(bool bypass) override;
 
+    // Any thread.
     CInsertFX* getEffect() const { return effect_; }
+    // Main thread.
     Pavo::CFXGenericEditor* getInsertFXEditor();
     const char* getFXName();
     Arvo::ParameterProperty* getCommonParameter(CommonParameter which) const { return common_[which]; }

@@ -33,7 +33,8 @@ public:
     void setBlockSize(long frames) override;
     // Main thread; the first call makes the view.
     Pavo::CFXGenericEditor* getEditor() override;
-    // Main thread.
+    // Audio thread at the start of a block: the shell passes its bypass on there (or the set-up thread
+    // while no block runs).
     void setBypass(bool bypass) override;
     void reset() override;
     int getParameterCount() const override { return kDelayParamCount; }

@@ -33,7 +33,8 @@ public:
     // Main thread: the effect's own editor view, made with the effect and owned by it (callers take no
     // reference).
     Pavo::CFXGenericEditor* getEditor() override;
-    // Main thread (the shell's "Bypass" parameter).
+    // Audio thread at the start of a block: the shell passes its "Bypass" on there (or the set-up
+    // thread while no block runs).
     void setBypass(bool bypass) override;
     // Any thread: true when every band's Enable is off.
     bool getBypass() const override;

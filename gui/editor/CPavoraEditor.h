@@ -49,7 +49,7 @@ public:
     virtual void endEdit(Arvo::ParameterProperty* property);
     virtual void performEdit(Arvo::ParameterProperty* property);
     virtual void setSize(double width, double height);
-    // Spelt so on purpose: editors override it by this name.
+    // The name is kept as spelled: hosts, stored files and callers know it so.
     virtual void prepeareGUI(CFrame* frame);
     virtual void setBackground(CBitmap* bitmap);
     virtual CFrame* getNewCreateFrame(const CRect& rect, void* parentView, CPavoraEditor* editor);

@@ -1,6 +1,8 @@
 // The plug-in state as one AAX chunk 'bAUD' "ArvoOSChunk": the instance's data chunk, whole.
 #include "hosts/aax/Arvo_AAX_Wrapper.h"
 
+#include "core/threads/ThreadRole.h"
+
 #include <cstring>
 
 AAX_Result Arvo_AAX_Wrapper::GetNumberOfChunks(int32_t* count) const
@@ -20,6 +22,7 @@ AAX_Result Arvo_AAX_Wrapper::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* id)
 
 AAX_Result Arvo_AAX_Wrapper::GetChunkSize(AAX_CTypeID id, uint32_t* size)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (id != kChunkID) return AAX_CEffectParameters::GetChunkSize(id, size);
     if (instance == nullptr || size == nullptr) return AAX_ERROR_NULL_OBJECT;
     char* data = nullptr;
@@ -39,6 +42,7 @@ AAX_Result Arvo_AAX_Wrapper::GetChunkSize(AAX_CTypeID id, uint32_t* size)
 
 AAX_Result Arvo_AAX_Wrapper::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (id != kChunkID) return AAX_CEffectParameters::GetChunk(id, chunk);
     if (chunkSize <= 0 || chunkData == nullptr) return AAX_ERROR_INCORRECT_CHUNK_SIZE;
     if (chunk == nullptr) return AAX_ERROR_NULL_OBJECT;
@@ -52,6 +56,7 @@ AAX_Result Arvo_AAX_Wrapper::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) c
 
 AAX_Result Arvo_AAX_Wrapper::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (id != kChunkID) return AAX_CEffectParameters::SetChunk(id, chunk);
     if (instance == nullptr) return AAX_SUCCESS;
     if (chunk == nullptr) return AAX_ERROR_NULL_OBJECT;
@@ -65,6 +70,7 @@ AAX_Result Arvo_AAX_Wrapper::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* ch
 
 AAX_Result Arvo_AAX_Wrapper::CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) const
 {
+    ZH_ASSERT_MAIN_THREAD();
     return AAX_CEffectParameters::CompareActiveChunk(chunk, isEqual);
 }
 

@@ -3,6 +3,7 @@
 #include "hosts/aax/ArvoAaxContext.h"
 
 #include "core/plugin/ParameterEvents.h"
+#include "core/threads/ThreadRole.h"
 #include "hosts/common/HostBlock.h"
 #include "platform/aax/AAX_Host.h"
 
@@ -136,6 +137,7 @@ void processContext(const ARVO_AAX_PROCESS_CONTEXT& context, Layout layout)
 
 void processRange(void* const begin[], const void* end, Layout layout)
 {
+    ZH_MARK_AUDIO_THREAD();
     if (begin == nullptr || end == nullptr) return;
     for (void* const* p = begin; p < static_cast<void* const*>(end); ++p)
         if (*p != nullptr) processContext(*static_cast<const ARVO_AAX_PROCESS_CONTEXT*>(*p), layout);

@@ -1,5 +1,6 @@
 #include "hosts/aax/Arvo_AAX_Editor_Wrapper.h"
 
+#include "core/threads/ThreadRole.h"
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/runloop/RunLoop.h"
 #include "hosts/aax/Arvo_AAX_Wrapper.h"
@@ -105,6 +106,7 @@ void Arvo_AAX_Editor_Wrapper::CreateViewContainer()
 
 void Arvo_AAX_Editor_Wrapper::CreateEffectView(void* parentView)
 {
+    ZH_MARK_MAIN_THREAD();
     if (instance == nullptr || parentView == nullptr) return;
     Pavo::CPavoraEditor* e = instance->getEditor();
     if (e == nullptr) return;
@@ -118,6 +120,7 @@ void Arvo_AAX_Editor_Wrapper::CreateEffectView(void* parentView)
 
 void Arvo_AAX_Editor_Wrapper::DeleteViewContainer()
 {
+    ZH_ASSERT_MAIN_THREAD();
     closeEditor();
     resizePending = true;
 }
@@ -134,6 +137,7 @@ AAX_Result Arvo_AAX_Editor_Wrapper::GetViewSize(AAX_Point* size) const
 
 AAX_Result Arvo_AAX_Editor_Wrapper::TimerWakeup()
 {
+    ZH_ASSERT_MAIN_THREAD();
     Pavo::pumpEditorIdle();
     // The editor may have closed itself on the tick (its window went): it is not ours to size then.
     if (editor != nullptr && !editor->isOpen()) editor = nullptr;

@@ -1,6 +1,7 @@
 #include "hosts/aax/Arvo_AAX_Wrapper.h"
 
 #include "core/params/ParameterProperty.h"
+#include "core/threads/ThreadRole.h"
 #include "hosts/aax/ArvoAaxContext.h"
 #include "hosts/common/HostParameters.h"
 #include "platform/aax/AAX_Host.h"
@@ -63,6 +64,7 @@ AAX_IEffectParameters* create_9()
 
 Arvo_AAX_Wrapper::Arvo_AAX_Wrapper(int entryIndex)
 {
+    ZH_MARK_MAIN_THREAD();
     Arvo::ArvoPluginList list = getArvoPluginList();
     if (entryIndex >= 0 && entryIndex < list.size()) description = list[entryIndex];
     enterLiveList();
@@ -77,6 +79,7 @@ Arvo_AAX_Wrapper::~Arvo_AAX_Wrapper()
 
 AAX_Result Arvo_AAX_Wrapper::EffectInit()
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (instance == nullptr) instance = createArvoInstance(this, description.pluginID);
     if (instance == nullptr) return AAX_ERROR_NULL_OBJECT;
 
@@ -137,6 +140,7 @@ AAX_Result Arvo_AAX_Wrapper::GetMasterBypassParameter(char* id, int32_t capacity
 AAX_Result Arvo_AAX_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id, double value,
                                                             AAX_EUpdateSource source)
 {
+    ZH_ASSERT_MAIN_THREAD();
     // Values a chunk restores came with the chunk; the echo of our own edit is already applied.
     if (source == AAX_eUpdateSource_Chunk || forwardingEdit.heldHere()) return AAX_SUCCESS;
     if (id == nullptr) return AAX_ERROR_NULL_OBJECT;

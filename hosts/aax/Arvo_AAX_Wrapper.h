@@ -44,7 +44,8 @@ public:
     AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) const override;
     AAX_Result GetNumberOfChanges(int32_t* count) override;
 
-    // Callback operations (see the adapter table).
+    // Callback operations (see the adapter table): main thread, the edit gestures from the editor;
+    // CB_getHostTempo from any thread (it asks the host's transport).
     int CB_getHostProductString(char* text) override;
     int CB_setOutputLatency(int samples) override;
     int CB_beginEdit(int index) override;
@@ -66,6 +67,7 @@ public:
     std::vector<Arvo::ArvoMidiEvent>& midiEvents() { return midiQueue; }
 
 protected:
+    // Main thread: the host's instance set-up, before any processing.
     AAX_Result EffectInit() override;
 
 private:

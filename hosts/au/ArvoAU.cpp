@@ -1,5 +1,6 @@
 #include "hosts/au/ArvoAU.h"
 
+#include "core/threads/ThreadRole.h"
 #include "hosts/au/AuEditorDispatcher.h"
 #include "platform/au/HostServices.h"
 
@@ -110,6 +111,9 @@ std::uint32_t ArvoAU::Version()
 
 OSStatus ArvoAU::Initialize()
 {
+    ZH_ASSERT_MAIN_THREAD();
+    // A host that runs everything on one thread hands its MIDI over on the thread that initialises.
+    ZH_MARK_AUDIO_THREAD();
     const OSStatus base = MusicDeviceBase::Initialize();
     if (base != noErr) return base;
     const int in = description.numStereoInputs > 0 && numInputs() > 0 ? static_cast<int>(Input(0)->channels()) : 0;
@@ -125,6 +129,7 @@ OSStatus ArvoAU::Initialize()
 
 void ArvoAU::Cleanup()
 {
+    ZH_ASSERT_MAIN_THREAD();
     // Stopped first, so what waited for a next block applies now.
     if (instance != nullptr) instance->setProcessing(false);
 }
@@ -137,6 +142,7 @@ OSStatus ArvoAU::Reset(AudioUnitScope scope, AudioUnitElement element)
 
 void ArvoAU::SetMaxFramesPerSlice(std::uint32_t frames)
 {
+    ZH_ASSERT_MAIN_THREAD();
     MusicDeviceBase::SetMaxFramesPerSlice(frames);
     if (!sizeSilence(frames)) throw static_cast<OSStatus>(memFullErr);
     largestBlock = frames;

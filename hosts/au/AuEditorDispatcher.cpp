@@ -1,6 +1,7 @@
 #include "hosts/au/AuEditorDispatcher.h"
 
 #include "core/plugin/ArvoOS.h"
+#include "core/threads/ThreadRole.h"
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/frame/CFrame.h"
 #include "hosts/au/AuEventLoop.h"
@@ -54,6 +55,7 @@ void arvoAUEditorInstanceRemoved(Arvo::ArvoOS* instance)
 
 int ARVO_AU_IPluginEditorDispatcher(void* instance, int operation, void* pointer, int* a, int* b)
 {
+    ZH_MARK_MAIN_THREAD();
     Pavo::CPavoraEditor* editor = editorOf(instance);
     if (editor == nullptr) return 0;
     switch (operation)

@@ -2,6 +2,7 @@
 // ZH_BUNDLE_UPPER_NAME set to its name in capitals. Nothing thrown inside escapes it.
 #include "hosts/au/ArvoAU.h"
 
+#include "core/threads/ThreadRole.h"
 #include "platform/au/HostServices.h"
 
 #include <new>
@@ -17,6 +18,7 @@ namespace
 {
 ComponentResult openInstance(const ComponentParameters* params)
 {
+    ZH_MARK_MAIN_THREAD();
     const auto self = reinterpret_cast<ComponentInstance>(params->params[0]);
     auto setStorage = AUPlatform::hostServices().setComponentInstanceStorage;
     if (setStorage == nullptr) return badComponentInstance;

@@ -3,6 +3,7 @@
 #include "hosts/au/ArvoAU.h"
 
 #include "core/params/ParameterProperty.h"
+#include "core/threads/ThreadRole.h"
 #include "platform/au/HostServices.h"
 
 #include <cmath>
@@ -69,6 +70,7 @@ OSStatus ArvoAU::GetParameterList(AudioUnitScope scope, AudioUnitParameterID* li
 
 OSStatus ArvoAU::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (scope != kAudioUnitScope_Global) return MusicDeviceBase::GetParameterInfo(scope, id, info);
     Arvo::ParameterProperty* p = frameworkProperty(id);
     if (p == nullptr) return kAudioUnitErr_InvalidPropertyValue;

@@ -2,6 +2,7 @@
 #include "hosts/au/ArvoAU.h"
 
 #include "core/plugin/ParameterEvents.h"
+#include "core/threads/ThreadRole.h"
 #include "hosts/common/HostBlock.h"
 
 #include <cmath>
@@ -70,6 +71,7 @@ void ArvoAU::readHostTime(Arvo::CHostTimeInfo& t)
 
 OSStatus ArvoAU::Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& time, std::uint32_t frames)
 {
+    ZH_MARK_AUDIO_THREAD();
     static_assert(kOversizeRule == Arvo::HostCommon::OversizeBlock::Refuse);
     if (instance == nullptr) return kAudioUnitErr_Uninitialized;
     if (frames > largestBlock) return kAudioUnitErr_TooManyFramesToProcess;
@@ -140,6 +142,7 @@ float ArvoAU::CB_getHostTempo()
 OSStatus ArvoAU::HandleMidiEvent(std::uint8_t status, std::uint8_t channel, std::uint8_t data1, std::uint8_t data2,
                                  std::uint32_t startFrame)
 {
+    ZH_ASSERT_AUDIO_THREAD();
     if (instance == nullptr) return kAudioUnitErr_Uninitialized;
     // The queue was sized at construction; beyond it events are dropped rather than allocated for.
     if (midiQueue.size() >= midiQueue.capacity()) return noErr;

@@ -1,6 +1,8 @@
 // The plug-in state in the host's class-info dictionary.
 #include "hosts/au/ArvoAU.h"
 
+#include "core/threads/ThreadRole.h"
+
 namespace
 {
 bool addNumber(CFMutableDictionaryRef d, const char* key, std::int32_t value)
@@ -47,6 +49,7 @@ std::int32_t componentType(std::int64_t kind)
 
 OSStatus ArvoAU::SaveState(CFPropertyListRef* out)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (out == nullptr) return kAudioUnitErr_InvalidParameter;
     *out = nullptr;
     if (instance == nullptr) return -1;
@@ -80,6 +83,7 @@ OSStatus ArvoAU::SaveState(CFPropertyListRef* out)
 
 OSStatus ArvoAU::RestoreState(CFPropertyListRef state)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (state == nullptr) return kAudioUnitErr_InvalidParameter;
     if (CFGetTypeID(state) != kCFDictionaryTypeID) return kAudioUnitErr_InvalidPropertyValue;
     if (instance == nullptr) return kAudioUnitErr_Uninitialized;

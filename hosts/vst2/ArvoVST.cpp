@@ -2,6 +2,7 @@
 #include "hosts/vst2/ArvoVST.h"
 
 #include "core/params/ParameterProperty.h"
+#include "core/threads/ThreadRole.h"
 #include "hosts/vst2/Vst2HostQuirks.h"
 #include "platform/vst2/TextSizes.h"
 
@@ -213,12 +214,14 @@ bool ArvoVST::sizeBuffers(int frames)
 
 void ArvoVST::setSampleRate(float rate)
 {
+    ZH_ASSERT_MAIN_THREAD();
     AudioEffectX::setSampleRate(rate);
     if (instance != nullptr) instance->setSampleRate(rate);
 }
 
 void ArvoVST::setBlockSize(int32 frames)
 {
+    ZH_ASSERT_MAIN_THREAD();
     AudioEffectX::setBlockSize(frames);
     if (instance != nullptr) instance->setBlockSize(frames);
     sizeBuffers(frames);
@@ -226,6 +229,7 @@ void ArvoVST::setBlockSize(int32 frames)
 
 bool ArvoVST::setSpeakerArrangement(VstSpeakerArrangementHead* input, VstSpeakerArrangementHead* output)
 {
+    ZH_ASSERT_MAIN_THREAD();
     // The host's pointer arrays hold the record's counts: an arrangement claiming more is cut to them.
     if (input != nullptr) inputChannels.store(std::clamp(input->numChannels, 0, cEffect.numInputs));
     if (output != nullptr) outputChannels.store(std::clamp(output->numChannels, 0, cEffect.numOutputs));
@@ -237,6 +241,7 @@ bool ArvoVST::setSpeakerArrangement(VstSpeakerArrangementHead* input, VstSpeaker
 // next block that may never come.
 void ArvoVST::suspend()
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (instance == nullptr) return;
     instance->setProcessing(false);
     instance->reset();
@@ -244,6 +249,9 @@ void ArvoVST::suspend()
 
 void ArvoVST::resume()
 {
+    ZH_ASSERT_MAIN_THREAD();
+    // A host that runs everything on one thread hands its MIDI over on the thread that resumes.
+    ZH_MARK_AUDIO_THREAD();
     if (instance != nullptr) instance->reset();
     AudioEffectX::resume();
     if (instance != nullptr) instance->setProcessing(true);

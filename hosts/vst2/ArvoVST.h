@@ -33,6 +33,8 @@ public:
     void setBlockSize(Vst2::int32 frames) override;
     bool setSpeakerArrangement(Vst2::VstSpeakerArrangementHead* input,
                                Vst2::VstSpeakerArrangementHead* output) override;
+    // Main thread, or the audio thread of a host that switches the bypass in its process context:
+    // the instance takes it from any thread.
     bool setBypass(bool on) override;
 
     // Audio thread: no allocation, no lock; blocks longer than the set size run in pieces of it.
@@ -87,7 +89,8 @@ private:
     // Listener of the published properties; on the thread that changed the value.
     void parameterChanged(Arvo::ParameterProperty* property) override;
 
-    // Callback operations (see the adapter table).
+    // Callback operations (see the adapter table): main thread, the edit gestures from the editor;
+    // CB_getHostTempo from any thread.
     void CB_giveHostIdleTime() override;
     int CB_sendMidiEventToHost(Arvo::ArvoMidiEvent*) override { return 0; }
     int CB_getHostVendorString(char* text) override;

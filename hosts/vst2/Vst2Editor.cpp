@@ -1,5 +1,6 @@
 // The editor glue: the host's effEditOpen hands the X11 window id of its editor window, effEditIdle
 // drives the toolkit's editor-idle loop (VST 2.4 hosts offer no run loop), effEditClose closes.
+#include "core/threads/ThreadRole.h"
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/frame/CFrame.h"
 #include "gui/runloop/RunLoop.h"
@@ -60,6 +61,7 @@ private:
 // Main thread.
 Vst2::AEffEditor* ArvoVST::getEditor()
 {
+    ZH_MARK_MAIN_THREAD();
     if (!editorGlue && instance != nullptr && instance->getEditor() != nullptr)
         editorGlue = std::make_unique<CArvoVST2_Editor>(this, instance->getEditor());
     return editorGlue.get();
@@ -68,5 +70,6 @@ Vst2::AEffEditor* ArvoVST::getEditor()
 // Main thread, from the host's effEditIdle.
 void ArvoVST::editorIdleCall()
 {
+    ZH_ASSERT_MAIN_THREAD();
     Pavo::pumpEditorIdle();
 }

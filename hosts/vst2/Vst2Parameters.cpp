@@ -4,6 +4,7 @@
 
 #include "core/params/ParameterProperty.h"
 #include "core/params/ParameterText.h"
+#include "core/threads/ThreadRole.h"
 #include "platform/vst2/TextSizes.h"
 
 #include <cstring>
@@ -54,6 +55,7 @@ void ArvoVST::getParameterLabel(int32 index, char* text)
 
 void ArvoVST::getParameterDisplay(int32 index, char* text)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (const Arvo::ParameterProperty* p = property(index)) Arvo::renderPropertyText(p, text, true, false, true);
 }
 
@@ -64,6 +66,7 @@ bool ArvoVST::string2parameter(int32, char*)
 
 bool ArvoVST::getParameterProperties(int32 index, VstParameterProperties* out)
 {
+    ZH_ASSERT_MAIN_THREAD();
     const Arvo::ParameterProperty* p = property(index);
     if (p == nullptr) return false;
     std::memset(out, 0, sizeof(*out));

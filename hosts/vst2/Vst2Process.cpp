@@ -2,6 +2,7 @@
 // instance.
 #include "hosts/vst2/ArvoVST.h"
 
+#include "core/threads/ThreadRole.h"
 #include "hosts/common/HostBlock.h"
 #include "hosts/vst2/Vst2HostQuirks.h"
 
@@ -36,6 +37,7 @@ bool ArvoVST::isAudioThread() const
 
 void ArvoVST::processReplacing(float** inputs, float** outputs, int32 frames)
 {
+    ZH_MARK_AUDIO_THREAD();
     audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     const int piece = bufferFrames.load(std::memory_order_acquire);
     if (instance == nullptr || piece <= 0)
@@ -125,6 +127,7 @@ void ArvoVST::processPiece(float** inputs, float** outputs, int offset, int fram
 
 int32 ArvoVST::processEvents(VstEvents* events)
 {
+    ZH_ASSERT_AUDIO_THREAD();
     for (int32 i = 0; i < events->numEvents; ++i)
     {
         const VstEvent* event = events->events[i];

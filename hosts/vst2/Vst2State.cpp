@@ -2,6 +2,8 @@
 // VST 3 side keeps after its size and program words.
 #include "hosts/vst2/ArvoVST.h"
 
+#include "core/threads/ThreadRole.h"
+
 #include <climits>
 
 using namespace Vst2;
@@ -13,6 +15,7 @@ int32 ArvoVST::getProgram()
 
 void ArvoVST::setProgram(int32 program)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (instance != nullptr) instance->setProgram(program);
 }
 
@@ -35,6 +38,7 @@ bool ArvoVST::getProgramNameIndexed(int32, int32 index, char* text)
 
 int32 ArvoVST::getChunk(void** data, bool isPreset)
 {
+    ZH_ASSERT_MAIN_THREAD();
     *data = nullptr;
     if (instance == nullptr) return 0;
     char* chunk = nullptr;
@@ -46,6 +50,7 @@ int32 ArvoVST::getChunk(void** data, bool isPreset)
 
 int32 ArvoVST::setChunk(void* data, int32 size, bool isPreset)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (instance == nullptr) return 0;
     char* bytes = static_cast<char*>(data);
     // The instance refuses what is not a chunk of ours and then keeps its settings.

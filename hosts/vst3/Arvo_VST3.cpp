@@ -1,6 +1,7 @@
 #include "hosts/vst3/Arvo_VST3.h"
 #include "hosts/vst3/Vst3EditorView.h"
 
+#include "core/threads/ThreadRole.h"
 #include "hosts/common/HostParameters.h"
 #include "hosts/vst3/ArvoVST3Parameter.h"
 
@@ -106,6 +107,7 @@ tresult Arvo_VST3::queryInterface(const TUID iid, void** obj)
 
 tresult Arvo_VST3::initialize(FUnknown* context)
 {
+    ZH_MARK_MAIN_THREAD();
     const tresult base = SingleComponentEffect::initialize(context);
     if (base != kResultOk) return base;
     if (!createInstance()) return kInternalError;
@@ -177,12 +179,14 @@ tresult Arvo_VST3::initialize(FUnknown* context)
 
 tresult Arvo_VST3::terminate()
 {
+    ZH_ASSERT_MAIN_THREAD();
     releaseInstance();
     return SingleComponentEffect::terminate();
 }
 
 tresult Arvo_VST3::setActive(TBool state)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (instance == nullptr) return kResultOk;
     // Activation, not setProcessing, bounds processing: hosts differ on the thread and the order of
     // that call, and some never make it. Stopped first, so the reset and what waited apply at once.
@@ -206,6 +210,7 @@ void Arvo_VST3::activate(bool on)
 tresult Arvo_VST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                       int32 numOuts)
 {
+    ZH_ASSERT_MAIN_THREAD();
     return SingleComponentEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
 }
 
@@ -222,6 +227,7 @@ uint32 Arvo_VST3::getTailSamples()
 
 tresult Arvo_VST3::setupProcessing(ProcessSetup& setup)
 {
+    ZH_ASSERT_MAIN_THREAD();
     // A rate or block size no host could mean is refused before anything changes.
     if (!(setup.sampleRate > 0.0 && setup.sampleRate < 10.0e6) || setup.maxSamplesPerBlock <= 0 ||
         setup.maxSamplesPerBlock > (1 << 22))
@@ -240,21 +246,25 @@ tresult Arvo_VST3::setupProcessing(ProcessSetup& setup)
 
 tresult Arvo_VST3::setComponentState(IBStream* state)
 {
+    ZH_ASSERT_MAIN_THREAD();
     return setState(state);
 }
 
 tresult Arvo_VST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
 {
+    ZH_ASSERT_MAIN_THREAD();
     return SingleComponentEffect::getParamStringByValue(id, valueNormalized, string);
 }
 
 tresult Arvo_VST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
 {
+    ZH_ASSERT_MAIN_THREAD();
     return SingleComponentEffect::getParamValueByString(id, string, valueNormalized);
 }
 
 tresult Arvo_VST3::setParamNormalized(ParamID id, ParamValue value)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (id != kProgramParamId || static_cast<int64>(id) == bypassId)
     {
         // The instance takes host values only through process; the controller reports the last one set.
@@ -272,6 +282,7 @@ tresult Arvo_VST3::setParamNormalized(ParamID id, ParamValue value)
 
 IPlugView* Arvo_VST3::createView(FIDString name)
 {
+    ZH_MARK_MAIN_THREAD();
     if (name == nullptr || std::strcmp(name, "editor") != 0) return nullptr;
     if (instance == nullptr || instance->getEditor() == nullptr) return nullptr;
     return new Arvo_VST3_EditorView(this);

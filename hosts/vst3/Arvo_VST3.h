@@ -63,6 +63,7 @@ public:
     Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     // Audio thread: no allocation, no lock.
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
+    // Main thread.
     Steinberg::uint32 getTailSamples() override;
     Steinberg::tresult setComponentState(Steinberg::IBStream* state) override;
     Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id,
@@ -108,10 +109,12 @@ public:
     Steinberg::tresult setProgramData(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
                                       Steinberg::IBStream* data) override;
 
-    // Listener of the published properties: nothing to do, the parameters follow on their own.
+    // Listener of the published properties, on whichever thread changed one: nothing to do, the
+    // parameters follow on their own.
     void parameterChanged(Arvo::ParameterProperty* property) override;
 
-    // Callback operations (see the adapter table).
+    // Callback operations (see the adapter table): main thread, the edit gestures from the editor;
+    // CB_getHostTempo from any thread (it reads what process stored).
     int CB_updateHostDisplay() override;
     int CB_ioChanged() override;
     int CB_setNumStereoInputs(int n) override;
@@ -140,9 +143,9 @@ private:
     void gatherEvents(Steinberg::Vst::ProcessData& data);
     void fillHostTime(Steinberg::Vst::ProcessData& data, Arvo::CHostTimeInfo& time, double& contextRate);
 
-    // The published properties' parameters by VST 3 id (= automation index), for the audio thread.
     // Main thread, or the audio thread for the substitute bypass: resume and reset, or suspend.
     void activate(bool on);
+    // The published properties' parameters by VST 3 id (= automation index), for the audio thread.
     ArvoVST3Parameter* publishedById(Steinberg::Vst::ParamID id) const
     {
         return id < published.size() ? published[id] : nullptr;

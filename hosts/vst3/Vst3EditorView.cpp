@@ -1,5 +1,6 @@
 #include "hosts/vst3/Vst3EditorView.h"
 
+#include "core/threads/ThreadRole.h"
 #include "gui/editor/CPavoraEditor.h"
 #include "gui/frame/CFrame.h"
 #include "gui/runloop/RunLoop.h"
@@ -74,6 +75,7 @@ tresult Arvo_VST3_EditorView::isPlatformTypeSupported(FIDString type)
 
 tresult Arvo_VST3_EditorView::attached(void* parent, FIDString type)
 {
+    ZH_MARK_MAIN_THREAD();
     Pavo::CPavoraEditor* e = editor();
     if (!e || attachedFlag || !parent || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
     // The idle and the X connection are served by the host's loop, which the frame offers.
@@ -97,6 +99,7 @@ tresult Arvo_VST3_EditorView::attached(void* parent, FIDString type)
 
 tresult Arvo_VST3_EditorView::removed()
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (!attachedFlag) return kResultOk;
     attachedFlag = false;
     if (Pavo::CPavoraEditor* e = owner->getInstance() ? owner->getInstance()->getEditor() : nullptr) e->close();
@@ -116,6 +119,7 @@ void Arvo_VST3_EditorView::ownerGone()
 
 tresult Arvo_VST3_EditorView::onWheel(float distance)
 {
+    ZH_ASSERT_MAIN_THREAD();
     Pavo::CPavoraEditor* e = attachedFlag ? editor() : nullptr;
     return e && e->onWheel(distance) ? kResultTrue : kResultFalse;
 }
@@ -139,6 +143,7 @@ Pavo::PavoKeyCode Arvo_VST3_EditorView::translateKey(char16 key, int16 keyCode, 
 
 tresult Arvo_VST3_EditorView::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
 {
+    ZH_ASSERT_MAIN_THREAD();
     Pavo::CPavoraEditor* e = attachedFlag ? editor() : nullptr;
     if (!e || !e->getFrame()) return kResultFalse;
     Pavo::PavoKeyCode record = translateKey(key, keyCode, modifiers);
@@ -147,6 +152,7 @@ tresult Arvo_VST3_EditorView::onKeyDown(char16 key, int16 keyCode, int16 modifie
 
 tresult Arvo_VST3_EditorView::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
 {
+    ZH_ASSERT_MAIN_THREAD();
     Pavo::CPavoraEditor* e = attachedFlag ? editor() : nullptr;
     if (!e || !e->getFrame()) return kResultFalse;
     Pavo::PavoKeyCode record = translateKey(key, keyCode, modifiers);

@@ -1,6 +1,7 @@
 #include "hosts/vst3/Vst3Factory.h"
 
 #include "core/plugin/PluginList.h"
+#include "core/threads/ThreadRole.h"
 #include "hosts/vst3/Arvo_VST3.h"
 #include "platform/vst3/UString.h"
 
@@ -36,6 +37,7 @@ bool factoryInfoBuilt = false;
 
 template <int N> FUnknown* createFor(void*)
 {
+    ZH_MARK_MAIN_THREAD();
     auto* component = new (std::nothrow) Arvo_VST3(N);
     if (component == nullptr) return nullptr;
     return static_cast<Vst::IAudioProcessor*>(component);

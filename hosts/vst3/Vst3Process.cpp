@@ -2,6 +2,7 @@
 #include "dsp/SampleRates.h"
 #include "hosts/vst3/Arvo_VST3.h"
 
+#include "core/threads/ThreadRole.h"
 #include "hosts/common/HostBlock.h"
 #include "hosts/vst3/ArvoVST3Parameter.h"
 
@@ -224,6 +225,7 @@ void Arvo_VST3::fillHostTime(ProcessData& data, Arvo::CHostTimeInfo& time, doubl
 
 tresult Arvo_VST3::process(ProcessData& data)
 {
+    ZH_MARK_AUDIO_THREAD();
     if (instance == nullptr) return kNotInitialized;
 
     gatherParameterChanges(data);

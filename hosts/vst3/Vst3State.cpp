@@ -1,6 +1,8 @@
 // The plug-in state in the host's stream: chunk size, program number, then the instance's chunk.
 #include "hosts/vst3/Arvo_VST3.h"
 
+#include "core/threads/ThreadRole.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -60,6 +62,7 @@ bool readExactly(IBStream* stream, int64 n, std::vector<char>& out)
 
 tresult Arvo_VST3::getState(IBStream* stream)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (stream == nullptr || instance == nullptr) return kResultFalse;
     const int program = instance->getCurrentProgram();
     char* chunk = nullptr;
@@ -77,6 +80,7 @@ tresult Arvo_VST3::getState(IBStream* stream)
 
 tresult Arvo_VST3::setState(IBStream* stream)
 {
+    ZH_ASSERT_MAIN_THREAD();
     if (stream == nullptr) return kResultOk;
     if (instance == nullptr) return kResultFalse;
     unsigned char header[8];

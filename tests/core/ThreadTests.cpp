@@ -2,6 +2,7 @@
 #include "core/threads/CriticalSection.h"
 #include "core/threads/Thread.h"
 #include "core/threads/ThreadEvent.h"
+#include "core/threads/ThreadRole.h"
 #include "core/threads/Time.h"
 
 #include <gtest/gtest.h>
@@ -162,3 +163,39 @@ TEST(Atomic, ReturnsThePreviousValue)
     EXPECT_EQ(Arvo::AtomicDecrement(counter), 1);
     EXPECT_EQ(counter, 0);
 }
+
+// Each case runs on a thread of its own, which starts without a mark.
+TEST(ThreadRole, FirstCheckClaimsAndMarksAdd)
+{
+    std::thread([] {
+        EXPECT_TRUE(claimThreadRole(kAudioThreadRole)); // a process call on a new thread
+        EXPECT_TRUE(claimThreadRole(kAudioThreadRole));
+        EXPECT_FALSE(claimThreadRole(kMainThreadRole)); // then asking for the state there
+        markThreadRole(kMainThreadRole);                // a thread that also creates instances
+        EXPECT_TRUE(claimThreadRole(kMainThreadRole));
+        EXPECT_TRUE(claimThreadRole(kAudioThreadRole));
+    }).join();
+    std::thread([] {
+        markThreadRole(kMainThreadRole); // the factory
+        EXPECT_FALSE(claimThreadRole(kAudioThreadRole));
+        markThreadRole(kAudioThreadRole); // activation on the same thread
+        EXPECT_TRUE(claimThreadRole(kAudioThreadRole));
+    }).join();
+}
+
+#ifndef NDEBUG
+TEST(ThreadRoleDeathTest, ContradictedContractAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] {
+                     ZH_ASSERT_AUDIO_THREAD();
+                     ZH_ASSERT_MAIN_THREAD();
+                 }).join(),
+                 "off the host's main thread");
+    EXPECT_DEATH(std::thread([] {
+                     ZH_MARK_MAIN_THREAD();
+                     ZH_ASSERT_AUDIO_THREAD();
+                 }).join(),
+                 "off the host's audio thread");
+}
+#endif
