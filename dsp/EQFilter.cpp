@@ -7,6 +7,93 @@ namespace DSP
 namespace Filter
 {
 
+namespace
+{
+// A biquad before its normalisation by a0.
+struct Design
+{
+    double b0, b1, b2, a0, a1, a2;
+};
+
+// The types without gain share their poles; only the zeros differ.
+Design designFlat(int type, double s, double c, double alpha)
+{
+    Design d;
+    d.a0 = 1.0 + alpha;
+    d.a1 = -2.0 * c;
+    d.a2 = 1.0 - alpha;
+    switch (type)
+    {
+    case CEQFilter::kLowPass:
+        d.b0 = d.b2 = (1.0 - c) / 2.0;
+        d.b1 = 1.0 - c;
+        break;
+    case CEQFilter::kHighPass:
+        d.b0 = d.b2 = (1.0 + c) / 2.0;
+        d.b1 = -(1.0 + c);
+        break;
+    case CEQFilter::kBandPassSkirt:
+        d.b0 = s / 2.0;
+        d.b1 = 0.0;
+        d.b2 = -s / 2.0;
+        break;
+    case CEQFilter::kBandPass:
+        d.b0 = alpha;
+        d.b1 = 0.0;
+        d.b2 = -alpha;
+        break;
+    case CEQFilter::kNotch:
+        d.b0 = 1.0;
+        d.b1 = -2.0 * c;
+        d.b2 = 1.0;
+        break;
+    default: // all-pass
+        d.b0 = 1.0 - alpha;
+        d.b1 = -2.0 * c;
+        d.b2 = 1.0 + alpha;
+        break;
+    }
+    return d;
+}
+
+// The peak and the two shelves.
+Design designGained(int type, double s, double c, double alpha, float q, float gainDb)
+{
+    Design d;
+    const double A = std::pow(10.0, gainDb / 40.0);
+    // The shelves take Q here even with the bandwidth flag.
+    const double g = std::sqrt(A) * s / q;
+    if (type == CEQFilter::kPeaking)
+    {
+        d.b0 = 1.0 + alpha * A;
+        d.b1 = -2.0 * c;
+        d.b2 = 1.0 - alpha * A;
+        d.a0 = 1.0 + alpha / A;
+        d.a1 = -2.0 * c;
+        d.a2 = 1.0 - alpha / A;
+    }
+    else if (type == CEQFilter::kLowShelf)
+    {
+        d.b0 = A * ((A + 1) - (A - 1) * c + g);
+        d.b1 = 2 * A * ((A - 1) - (A + 1) * c);
+        d.b2 = A * ((A + 1) - (A - 1) * c - g);
+        d.a0 = (A + 1) + (A - 1) * c + g;
+        d.a1 = -2 * ((A - 1) + (A + 1) * c);
+        d.a2 = (A + 1) + (A - 1) * c - g;
+    }
+    else
+    {
+        d.b0 = A * ((A + 1) + (A - 1) * c + g);
+        d.b1 = -2 * A * ((A - 1) + (A + 1) * c);
+        d.b2 = A * ((A + 1) + (A - 1) * c - g);
+        d.a0 = (A + 1) - (A - 1) * c + g;
+        d.a1 = 2 * ((A - 1) - (A + 1) * c);
+        d.a2 = (A + 1) - (A - 1) * c - g;
+    }
+    return d;
+}
+} // namespace
+
 void CEQFilter::update_coeffs(int t, float f, float qValue, float gain, bool bandwidth)
 {
     type = t;
@@ -65,82 +152,13 @@ void CEQFilter::compute()
     double alpha = s / (2.0 * q);
     if (qIsBandwidth) alpha = s * std::sinh(std::log(2.0) / 2.0 * q * w0 / s);
 
-    double b0, b1, b2, a0, a1, a2;
-    if (type <= kAllPass)
-    {
-        a0 = 1.0 + alpha;
-        a1 = -2.0 * c;
-        a2 = 1.0 - alpha;
-        switch (type)
-        {
-        case kLowPass:
-            b0 = b2 = (1.0 - c) / 2.0;
-            b1 = 1.0 - c;
-            break;
-        case kHighPass:
-            b0 = b2 = (1.0 + c) / 2.0;
-            b1 = -(1.0 + c);
-            break;
-        case kBandPassSkirt:
-            b0 = s / 2.0;
-            b1 = 0.0;
-            b2 = -s / 2.0;
-            break;
-        case kBandPass:
-            b0 = alpha;
-            b1 = 0.0;
-            b2 = -alpha;
-            break;
-        case kNotch:
-            b0 = 1.0;
-            b1 = -2.0 * c;
-            b2 = 1.0;
-            break;
-        default: // all-pass
-            b0 = 1.0 - alpha;
-            b1 = -2.0 * c;
-            b2 = 1.0 + alpha;
-            break;
-        }
-    }
-    else
-    {
-        const double A = std::pow(10.0, gainDb / 40.0);
-        // The shelves take Q here even with the bandwidth flag.
-        const double g = std::sqrt(A) * s / q;
-        if (type == kPeaking)
-        {
-            b0 = 1.0 + alpha * A;
-            b1 = -2.0 * c;
-            b2 = 1.0 - alpha * A;
-            a0 = 1.0 + alpha / A;
-            a1 = -2.0 * c;
-            a2 = 1.0 - alpha / A;
-        }
-        else if (type == kLowShelf)
-        {
-            b0 = A * ((A + 1) - (A - 1) * c + g);
-            b1 = 2 * A * ((A - 1) - (A + 1) * c);
-            b2 = A * ((A + 1) - (A - 1) * c - g);
-            a0 = (A + 1) + (A - 1) * c + g;
-            a1 = -2 * ((A - 1) + (A + 1) * c);
-            a2 = (A + 1) + (A - 1) * c - g;
-        }
-        else
-        {
-            b0 = A * ((A + 1) + (A - 1) * c + g);
-            b1 = -2 * A * ((A - 1) + (A + 1) * c);
-            b2 = A * ((A + 1) + (A - 1) * c - g);
-            a0 = (A + 1) - (A - 1) * c + g;
-            a1 = 2 * ((A - 1) - (A + 1) * c);
-            a2 = (A + 1) - (A - 1) * c - g;
-        }
-    }
-    c0 = static_cast<float>(b0 / a0);
-    c1 = static_cast<float>(b1 / a0);
-    c2 = static_cast<float>(b2 / a0);
-    c3 = static_cast<float>(a1 / a0);
-    c4 = static_cast<float>(a2 / a0);
+    const Design d =
+        type <= kAllPass ? designFlat(type, s, c, alpha) : designGained(type, s, c, alpha, q, gainDb);
+    c0 = static_cast<float>(d.b0 / d.a0);
+    c1 = static_cast<float>(d.b1 / d.a0);
+    c2 = static_cast<float>(d.b2 / d.a0);
+    c3 = static_cast<float>(d.a1 / d.a0);
+    c4 = static_cast<float>(d.a2 / d.a0);
 }
 
 } // namespace Filter

@@ -189,45 +189,66 @@ void FXLimiter::processOff(float* left, float* right, long frames)
 void FXLimiter::processLimit(float* left, float* right, long frames, float* input)
 {
     const float k = outputGain * makeUp;
-    const float release = releaseMs;
+    detectPeaks(left, right, frames, input);
+    // The gain below applies to the delayed signal.
+    delay.processReplace(left, right, frames);
+    const float g = followEnvelope(input, frames);
+    const bool within = applyGains(left, right, input, frames);
 
+    // The safety followers divide only above full scale. Both followers at or below it and no sample
+    // above it: neither can pass it in this block, and the first sample above full scale in a later
+    // block sets a follower to its own magnitude whatever its value was, so their values at or below
+    // full scale never reach the output and need not be kept up to date.
+    if (within && followerLeft <= 1.0f && followerRight <= 1.0f)
+    {
+        DSP::BufferMath::scale(left, frames, k);
+        DSP::BufferMath::scale(right, frames, k);
+    }
+    else
+    {
+        applySafety(left, right, frames, k);
+    }
+    lastGain.store(g, std::memory_order_relaxed);
+}
+
+void FXLimiter::detectPeaks(const float* left, const float* right, long frames, float* input)
+{
     const float peakLeft = DSP::BufferMath::maxMagnitude(left, frames);
     const float peakRight = DSP::BufferMath::maxMagnitude(right, frames);
     if (peakLeft < 1e-12f && peakRight < 1e-12f && windowMax() < 1e-12f)
     {
         DSP::MEMORY::clearBuffer(input, frames);
+        return;
     }
-    else
+    // The state in locals: the stores to the buffers could otherwise alias the members and keep
+    // them in memory on the chain from one sample to the next.
+    float held = heldPeak;
+    long count = countdown;
+    long index = windowIndex;
+    for (long i = 0; i < frames; ++i)
     {
-        // The state in locals: the stores to the buffers could otherwise alias the members and keep
-        // them in memory on the chain from one sample to the next.
-        float held = heldPeak;
-        long count = countdown;
-        long index = windowIndex;
-        for (long i = 0; i < frames; ++i)
+        const float x = peakOf(left[i], right[i]);
+        window[index] = x;
+        if (++index >= windowLength) index = 0;
+        if (--count <= 0)
         {
-            const float x = peakOf(left[i], right[i]);
-            window[index] = x;
-            if (++index >= windowLength) index = 0;
-            if (--count <= 0)
-            {
-                held = windowMax();
-                count = windowLength;
-            }
-            input[i] = held;
-            // Selected rather than branched on: on noise a new peak is a coin toss.
-            const bool rise = x > held;
-            held = rise ? x : held;
-            count = rise ? windowLength : count;
+            held = windowMax();
+            count = windowLength;
         }
-        heldPeak = held;
-        countdown = count;
-        windowIndex = index;
+        input[i] = held;
+        // Selected rather than branched on: on noise a new peak is a coin toss.
+        const bool rise = x > held;
+        held = rise ? x : held;
+        count = rise ? windowLength : count;
     }
+    heldPeak = held;
+    countdown = count;
+    windowIndex = index;
+}
 
-    // The gain below applies to the delayed signal.
-    delay.processReplace(left, right, frames);
-
+float FXLimiter::followEnvelope(float* input, long frames)
+{
+    const float release = releaseMs;
     const float exponent = ratio - 1.0f;
     float g = lastGain.load(std::memory_order_relaxed);
     float env = envelope, fallCoeff = releaseCoeff, smoothed = smoothedRelease;
@@ -258,29 +279,26 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
     envelope = env;
     releaseCoeff = fallCoeff;
     smoothedRelease = smoothed;
+    return g;
+}
 
+bool FXLimiter::applyGains(float* left, float* right, const float* gains, long frames)
+{
     // The gain applied, and whether any result (or NaN) passes full scale.
     bool within = true;
     for (long i = 0; i < frames; ++i)
     {
-        const float l = left[i] * input[i];
-        const float r = right[i] * input[i];
+        const float l = left[i] * gains[i];
+        const float r = right[i] * gains[i];
         left[i] = l;
         right[i] = r;
         within &= std::fabs(l) <= 1.0f && std::fabs(r) <= 1.0f;
     }
+    return within;
+}
 
-    // The safety followers divide only above full scale. Both followers at or below it and no sample
-    // above it: neither can pass it in this block, and the first sample above full scale in a later
-    // block sets a follower to its own magnitude whatever its value was, so their values at or below
-    // full scale never reach the output and need not be kept up to date.
-    if (within && followerLeft <= 1.0f && followerRight <= 1.0f)
-    {
-        DSP::BufferMath::scale(left, frames, k);
-        DSP::BufferMath::scale(right, frames, k);
-        lastGain.store(g, std::memory_order_relaxed);
-        return;
-    }
+void FXLimiter::applySafety(float* left, float* right, long frames, float k)
+{
     float followL = followerLeft, followR = followerRight;
     for (long i = 0; i < frames; ++i)
     {
@@ -307,5 +325,4 @@ void FXLimiter::processLimit(float* left, float* right, long frames, float* inpu
     // Likewise a NaN or infinity caught by a safety follower must not disable it for good.
     if (!(followerLeft <= 3.4e38f)) followerLeft = 0.0f;
     if (!(followerRight <= 3.4e38f)) followerRight = 0.0f;
-    lastGain.store(g, std::memory_order_relaxed);
 }

@@ -54,6 +54,12 @@ private:
     void makeWindow(long length);
     void processOff(float* left, float* right, long frames);
     void processLimit(float* left, float* right, long frames, float* envelopeInput);
+    // The stages of processLimit, in order: the held peak of the look-ahead window into the detector
+    // buffer, the envelope's gains in its place, the gains applied, the safety followers above full scale.
+    void detectPeaks(const float* left, const float* right, long frames, float* envelopeInput);
+    float followEnvelope(float* envelopeInput, long frames);
+    static bool applyGains(float* left, float* right, const float* gains, long frames);
+    void applySafety(float* left, float* right, long frames, float k);
     float windowMax() const;
 
     float attackCoeff = 0.0f;

@@ -20,8 +20,8 @@ void exchange(float* ring, const float* in, float* out, int run)
 
 CSimpleDelay::CSimpleDelay(int size) : capacity(size < 0 ? 0 : size)
 {
-    ringLeft = new float[static_cast<size_t>(capacity) + 4]();
-    ringRight = new float[static_cast<size_t>(capacity) + 4]();
+    ringLeft = new float[static_cast<size_t>(capacity) + kRingSlack]();
+    ringRight = new float[static_cast<size_t>(capacity) + kRingSlack]();
 }
 
 CSimpleDelay::~CSimpleDelay()

@@ -25,4 +25,6 @@ private:
     int delay = 0;
     int position = 0;
     int capacity;
+    // Cells past the capacity that are allocated but never reached.
+    static constexpr int kRingSlack = 4;
 };

@@ -203,7 +203,31 @@ void CPresetBrowser::openContextMenu(const CPoint&)
     renamePending = false;
     store->refresh_list();
     releaseCategories();
+    placeMenu();
 
+    const int flags = store->getInterfaceFlags();
+    const int cur = store->getCurrentIndex();
+    MenuFill fill;
+    addActionEntries(fill, flags, cur);
+    const int count = store->getNumPresets();
+    fillCategories(*store, count, cur);
+    addCategoryEntries(fill);
+    addLoosePresets(fill, *store, count, cur);
+    // The check style marks the menu's value, so it is on only while an entry is current.
+    if (fill.currentPos >= 0)
+    {
+        menu->setStyle(menu->getStyle() | kMultipleCheckStyle);
+        menu->setValue(float(fill.currentPos));
+    }
+
+    // The choice may run actions that reach the frame; keep the browser alive meanwhile.
+    remember();
+    if (menu->popUp()) runChoice();
+    forget();
+}
+
+void CPresetBrowser::placeMenu()
+{
     CRect box = size;
     CPoint topLeft = box.getTopLeft();
     if (parentView) parentView->localToFrame(topLeft);
@@ -211,46 +235,53 @@ void CPresetBrowser::openContextMenu(const CPoint&)
     menu->setViewSize(box, false);
     menu->setNbItemsPerColumn(kEntriesPerColumn);
     menu->setStyle(menu->getStyle() & ~kMultipleCheckStyle);
+}
 
-    const int flags = store->getInterfaceFlags();
-    const int cur = store->getCurrentIndex();
-    int selectable = 0;
-    long currentPos = -1;
-    auto add = [&](const char* title, long itemFlags, MainEntry what) {
-        menu->addEntry(title, -1, itemFlags);
-        mainMap.push_back(what);
-        ++selectable;
-    };
-    auto separator = [&] {
-        menu->addSeparator();
-        mainMap.push_back(MainEntry());
-    };
-    add("Save Preset", 0, {kActionSave, -1});
-    add("Save Preset as..", 0, {kActionSaveAs, -1});
-    separator();
+void CPresetBrowser::addMainEntry(MenuFill& fill, const char* title, long itemFlags, MainEntry what)
+{
+    menu->addEntry(title, -1, itemFlags);
+    mainMap.push_back(what);
+    ++fill.selectable;
+}
+
+void CPresetBrowser::addMainSeparator()
+{
+    menu->addSeparator();
+    mainMap.push_back(MainEntry());
+}
+
+void CPresetBrowser::addActionEntries(MenuFill& fill, int flags, int cur)
+{
+    addMainEntry(fill, "Save Preset", 0, {kActionSave, -1});
+    addMainEntry(fill, "Save Preset as..", 0, {kActionSaveAs, -1});
+    addMainSeparator();
     if (flags & IPresetBrowserInterface::kFlagDeleteRename)
     {
         const long off = cur < 0 ? CMenuItem::kDisabled : 0;
-        add("Delete Preset", off, {kActionDelete, -1});
-        add("Rename Preset", off, {kActionRename, -1});
-        separator();
+        addMainEntry(fill, "Delete Preset", off, {kActionDelete, -1});
+        addMainEntry(fill, "Rename Preset", off, {kActionRename, -1});
+        addMainSeparator();
     }
-    if (flags & IPresetBrowserInterface::kFlagGoToFolder) add("Go to Preset folder", 0, {kActionGoToFolder, -1});
+    if (flags & IPresetBrowserInterface::kFlagGoToFolder)
+        addMainEntry(fill, "Go to Preset folder", 0, {kActionGoToFolder, -1});
     if (flags & IPresetBrowserInterface::kFlagRestoreFactory)
-        add("Restore Factory Presets", 0, {kActionRestoreFactory, -1});
+        addMainEntry(fill, "Restore Factory Presets", 0, {kActionRestoreFactory, -1});
     if (flags & (IPresetBrowserInterface::kFlagGoToFolder | IPresetBrowserInterface::kFlagRestoreFactory))
-        separator();
+        addMainSeparator();
     if (flags & IPresetBrowserInterface::kFlagDefaultSettings)
     {
-        if (cur < 0) currentPos = long(mainMap.size());
-        add("Default Settings", cur < 0 ? CMenuItem::kChecked : 0, {kActionDefaultSettings, -1});
-        separator();
+        if (cur < 0) fill.currentPos = long(mainMap.size());
+        addMainEntry(fill, "Default Settings", cur < 0 ? CMenuItem::kChecked : 0,
+                     {kActionDefaultSettings, -1});
+        addMainSeparator();
     }
+}
 
-    const int count = store->getNumPresets();
+void CPresetBrowser::fillCategories(IPresetBrowserInterface& store, int count, int cur)
+{
     for (int i = 0; i < count; ++i)
     {
-        IPresetBrowserInterface::PRESET_INFO* e = store->getPresetInfo(i);
+        IPresetBrowserInterface::PRESET_INFO* e = store.getPresetInfo(i);
         if (!e || !e->category) continue;
         auto it = std::find_if(categories.begin(), categories.end(),
                                [&](const Category& c) { return c.name == e->category; });
@@ -274,62 +305,61 @@ void CPresetBrowser::openContextMenu(const CPoint&)
             it->holdsCurrent = true;
         }
     }
+}
+
+void CPresetBrowser::addCategoryEntries(MenuFill& fill)
+{
     for (Category& c : categories)
     {
-        if (selectable >= kMaxMenuEntries) break;
+        if (fill.selectable >= kMaxMenuEntries) break;
         CMenuItem* item = menu->addEntry(c.submenu, c.name.c_str());
         if (c.holdsCurrent)
         {
             if (item) item->setChecked(true);
-            currentPos = long(mainMap.size());
+            fill.currentPos = long(mainMap.size());
         }
         mainMap.push_back(MainEntry());
-        ++selectable;
+        ++fill.selectable;
     }
-    int number = 0;
-    for (int i = 0; i < count && selectable < kMaxMenuEntries; ++i)
-    {
-        IPresetBrowserInterface::PRESET_INFO* e = store->getPresetInfo(i);
-        if (!e || e->category) continue;
-        if (i == cur) currentPos = long(mainMap.size());
-        add(numbered(++number, e->name).c_str(), i == cur ? CMenuItem::kChecked : 0, {-1, i});
-    }
-    // The check style marks the menu's value, so it is on only while an entry is current.
-    if (currentPos >= 0)
-    {
-        menu->setStyle(menu->getStyle() | kMultipleCheckStyle);
-        menu->setValue(float(currentPos));
-    }
+}
 
-    // The choice may run actions that reach the frame; keep the browser alive meanwhile.
-    remember();
-    if (menu->popUp())
+void CPresetBrowser::addLoosePresets(MenuFill& fill, IPresetBrowserInterface& store, int count, int cur)
+{
+    int number = 0;
+    for (int i = 0; i < count && fill.selectable < kMaxMenuEntries; ++i)
     {
-        long index = -1;
-        COptionMenu* chosen = menu->getLastItemMenu(index);
-        if (chosen == menu && index >= 0 && index < long(mainMap.size()))
-        {
-            const MainEntry what = mainMap[size_t(index)];
-            if (what.preset >= 0)
-            {
-                loadEntry(what.preset);
-                if (info.frame) info.frame->setDirty();
-            }
-            else if (what.action >= 0)
-                runAction(what.action);
-        }
-        else if (chosen)
-        {
-            for (size_t c = 0; c < categories.size(); ++c)
-                if (categories[c].submenu == chosen && index >= 0 && index < long(categories[c].presets.size()))
-                {
-                    loadEntry(categories[c].presets[size_t(index)]);
-                    if (info.frame) info.frame->setDirty();
-                    break;
-                }
-        }
+        IPresetBrowserInterface::PRESET_INFO* e = store.getPresetInfo(i);
+        if (!e || e->category) continue;
+        if (i == cur) fill.currentPos = long(mainMap.size());
+        addMainEntry(fill, numbered(++number, e->name).c_str(), i == cur ? CMenuItem::kChecked : 0, {-1, i});
     }
-    forget();
+}
+
+void CPresetBrowser::runChoice()
+{
+    long index = -1;
+    COptionMenu* chosen = menu->getLastItemMenu(index);
+    if (chosen == menu && index >= 0 && index < long(mainMap.size()))
+    {
+        const MainEntry what = mainMap[size_t(index)];
+        if (what.preset >= 0)
+        {
+            loadEntry(what.preset);
+            if (info.frame) info.frame->setDirty();
+        }
+        else if (what.action >= 0)
+            runAction(what.action);
+    }
+    else if (chosen)
+    {
+        for (size_t c = 0; c < categories.size(); ++c)
+            if (categories[c].submenu == chosen && index >= 0 && index < long(categories[c].presets.size()))
+            {
+                loadEntry(categories[c].presets[size_t(index)]);
+                if (info.frame) info.frame->setDirty();
+                break;
+            }
+    }
 }
 
 void CPresetBrowser::runAction(int action)

@@ -94,6 +94,23 @@ private:
         int preset = -1;
     };
 
+    // The main menu as it fills: entries that count towards kMaxMenuEntries, and the checked one.
+    struct MenuFill
+    {
+        int selectable = 0;
+        long currentPos = -1;
+    };
+
+    // The context menu's stages: placed on the browser, the actions, the presets by category (each a
+    // submenu) and those without one, then the chosen entry run.
+    void placeMenu();
+    void addMainEntry(MenuFill& fill, const char* title, long itemFlags, MainEntry what);
+    void addMainSeparator();
+    void addActionEntries(MenuFill& fill, int flags, int cur);
+    void fillCategories(IPresetBrowserInterface& store, int count, int cur);
+    void addCategoryEntries(MenuFill& fill);
+    void addLoosePresets(MenuFill& fill, IPresetBrowserInterface& store, int count, int cur);
+    void runChoice();
     void releaseCategories();
     void loadEntry(int index);
     void setNameText(const char* name);

@@ -171,7 +171,7 @@ void CVerdan_ArvoPlugin::takeOverChanges()
     if (releases != seenReleaseChanges_)
     {
         seenReleaseChanges_ = releases;
-        limiter_.setParameter(3, releaseMs_.load(std::memory_order_relaxed));
+        limiter_.setParameter(FXLimiter::kParamRelease, releaseMs_.load(std::memory_order_relaxed));
     }
 
     const uint32_t limiterResets = limiterResets_.load(std::memory_order_acquire);

@@ -24,6 +24,85 @@ inline void jumpPair(double s, double c, double delta, double& js, double& jc)
     jc = clampUnit(std::sin(std::asin(clampUnit(c)) + kTwoPi * delta));
 }
 
+// A rotation pair's jump values at the target phase; false (the jump values the pair itself) when
+// the pair's reference is there already.
+bool jumpPairTo(double s, double c, double& reference, double target, double& js, double& jc)
+{
+    const double delta = target - reference;
+    if (delta == 0.0)
+    {
+        js = s;
+        jc = c;
+        return false;
+    }
+    jumpPair(s, c, delta, js, jc);
+    reference = target;
+    return true;
+}
+
+// The start phase of each shape, taken up at its next sample (jumpPending).
+void jumpSine(CFastLFO::LFO_DATA& data, double p)
+{
+    CFastLFO::SineState& st = data.sine;
+    data.jumpPending = jumpPairTo(st.s, st.c, st.reference, p, st.jumpS, st.jumpC);
+}
+
+void jumpTriangle(CFastLFO::LFO_DATA& data, double p)
+{
+    CFastLFO::TriangleState& st = data.triangle;
+    if (p == st.phase) return;
+    double q = std::max(p, 0.0);
+    while (q > 1.0)
+        q -= 1.0;
+    double value;
+    double direction;
+    if (q < 0.25)
+    {
+        value = 4.0 * q;
+        direction = 1.0;
+    }
+    else if (q < 0.5)
+    {
+        value = 1.0 - 4.0 * (q - 0.25);
+        direction = -1.0;
+    }
+    else if (q < 0.75)
+    {
+        value = -4.0 * (q - 0.5);
+        direction = -1.0;
+    }
+    else
+    {
+        value = 4.0 * (q - 0.75) - 1.0;
+        direction = 1.0;
+    }
+    st.jumpValue = std::clamp(value, -1.0, 1.0);
+    st.jumpDirection = direction;
+    st.phase = q;
+    data.jumpPending = true;
+}
+
+void jumpSaw(CFastLFO::LFO_DATA& data, double p)
+{
+    CFastLFO::SawState& st = data.saw;
+    if (p == st.reference) return;
+    double q = p;
+    while (q > 1.0)
+        q -= 1.0;
+    st.reference = q;
+    st.jumpAccumulator = std::clamp(q, 0.0, 1.0);
+    data.jumpPending = true;
+}
+
+// Both partials move: the second runs at twice the phase.
+void jumpDoubleSine(CFastLFO::LFO_DATA& data, double p)
+{
+    CFastLFO::DoubleSineState& st = data.doubleSine;
+    jumpPairTo(st.s1, st.c1, st.reference1, p, st.jumpS1, st.jumpC1);
+    jumpPairTo(st.s2, st.c2, st.reference2, 2.0 * p, st.jumpS2, st.jumpC2);
+    data.jumpPending = true;
+}
+
 inline void rotate(double& s, double& c, double cosw, double sinw)
 {
     const double ns = s * cosw - c * sinw;
@@ -345,99 +424,18 @@ void CFastLFO::applyStartPhase()
     switch (data.shape)
     {
     case kSine:
-    {
-        SineState& st = data.sine;
-        const double delta = p - st.reference;
-        if (delta != 0.0)
-        {
-            jumpPair(st.s, st.c, delta, st.jumpS, st.jumpC);
-            st.reference = p;
-            data.jumpPending = true;
-        }
-        else
-        {
-            st.jumpS = st.s;
-            st.jumpC = st.c;
-            data.jumpPending = false;
-        }
+        jumpSine(data, p);
         break;
-    }
     case kTriangle:
-    {
-        TriangleState& st = data.triangle;
-        if (p == st.phase) break;
-        double q = std::max(p, 0.0);
-        while (q > 1.0)
-            q -= 1.0;
-        double value;
-        double direction;
-        if (q < 0.25)
-        {
-            value = 4.0 * q;
-            direction = 1.0;
-        }
-        else if (q < 0.5)
-        {
-            value = 1.0 - 4.0 * (q - 0.25);
-            direction = -1.0;
-        }
-        else if (q < 0.75)
-        {
-            value = -4.0 * (q - 0.5);
-            direction = -1.0;
-        }
-        else
-        {
-            value = 4.0 * (q - 0.75) - 1.0;
-            direction = 1.0;
-        }
-        st.jumpValue = std::clamp(value, -1.0, 1.0);
-        st.jumpDirection = direction;
-        st.phase = q;
-        data.jumpPending = true;
+        jumpTriangle(data, p);
         break;
-    }
     case kSaw:
-    {
-        SawState& st = data.saw;
-        if (p == st.reference) break;
-        double q = p;
-        while (q > 1.0)
-            q -= 1.0;
-        st.reference = q;
-        st.jumpAccumulator = std::clamp(q, 0.0, 1.0);
-        data.jumpPending = true;
+        jumpSaw(data, p);
         break;
-    }
     case kDoubleSine:
     case kAbsDoubleSine:
-    {
-        DoubleSineState& st = data.doubleSine;
-        const double delta1 = p - st.reference1;
-        if (delta1 != 0.0)
-        {
-            jumpPair(st.s1, st.c1, delta1, st.jumpS1, st.jumpC1);
-            st.reference1 = p;
-        }
-        else
-        {
-            st.jumpS1 = st.s1;
-            st.jumpC1 = st.c1;
-        }
-        const double delta2 = 2.0 * p - st.reference2;
-        if (delta2 != 0.0)
-        {
-            jumpPair(st.s2, st.c2, delta2, st.jumpS2, st.jumpC2);
-            st.reference2 = 2.0 * p;
-        }
-        else
-        {
-            st.jumpS2 = st.s2;
-            st.jumpC2 = st.c2;
-        }
-        data.jumpPending = true;
+        jumpDoubleSine(data, p);
         break;
-    }
     case kSquare:
         data.square.accumulator = static_cast<float>(p);
         break;

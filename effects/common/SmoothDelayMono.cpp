@@ -11,8 +11,8 @@ namespace DELAY
 
 CSmoothDelayMono::CSmoothDelayMono(long n)
 {
-    if (n < 2 || n > INT_MAX - 2) return;
-    buffer = new (std::nothrow) float[static_cast<size_t>(n) + 2];
+    if (n < 2 || n > INT_MAX - kRingSlack) return;
+    buffer = new (std::nothrow) float[static_cast<size_t>(n) + kRingSlack];
     if (!buffer) return;
     capacity = static_cast<int>(n);
     reset();
@@ -25,7 +25,7 @@ CSmoothDelayMono::~CSmoothDelayMono()
 
 void CSmoothDelayMono::reset()
 {
-    if (buffer) std::memset(buffer, 0, (static_cast<size_t>(capacity) + 2) * sizeof(float));
+    if (buffer) std::memset(buffer, 0, (static_cast<size_t>(capacity) + kRingSlack) * sizeof(float));
     writeIndex = 0;
 }
 

@@ -49,6 +49,8 @@ public:
 
 private:
     float* buffer = nullptr;
+    // The ring holds capacity + 1 cells in use (element 0 mirrors the last live one) and one spare.
+    static constexpr int kRingSlack = 2;
     int capacity = 0;
     int writeIndex = 0;
 };

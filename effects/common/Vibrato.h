@@ -23,7 +23,13 @@ public:
         kSpeed = 2,
         kDepth = 3
     };
-    static constexpr int kLineLength = 65538;
+    // The write index runs 1 .. kWrapIndex - 1 and element 0 mirrors the newest sample at the wrap, so
+    // a read interpolating across it finds its neighbour; kWrapIndex is also the longest delay.
+    static constexpr int kWrapIndex = 65536;
+    // A read position before the first live element moves forward by this span.
+    static constexpr int kReadSpan = kWrapIndex - 1;
+    static constexpr int kLineLength = kWrapIndex + 2;
+    static constexpr float kMaxDelay = static_cast<float>(kWrapIndex);
 
     CVibrato();
     virtual ~CVibrato() = default;
@@ -45,14 +51,14 @@ public:
         const float l = static_cast<float>(lfoA.getSample());
         currentDelay += DSP::kAntiDenormal + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
         if (!(currentDelay >= 0.0f)) currentDelay = 0.0f; // also catches NaN
-        if (currentDelay > 65536.0f) currentDelay = 65536.0f;
+        if (currentDelay > kMaxDelay) currentDelay = kMaxDelay;
         float h = static_cast<float>(writeIndex) - currentDelay;
-        if (h < 1.0f) h += 65535.0f;
+        if (h < 1.0f) h += static_cast<float>(kReadSpan);
         if (h < 1.0f) h = 1.0f; // only a delay beyond the live line gets here
         const int k = static_cast<int>(h);
         const float y = lineA[k - 1] + (h - static_cast<float>(k)) * (lineA[k] - lineA[k - 1]);
         lineA[writeIndex] = x;
-        if (++writeIndex == 65536)
+        if (++writeIndex == kWrapIndex)
         {
             lineA[0] = x;
             writeIndex = 1;
@@ -69,7 +75,7 @@ public:
         const float l = static_cast<float>(lfoA.getSample());
         currentDelay += DSP::kAntiDenormal + 0.01f * (smoothedDepth * (1.0f + l) * lfoGain - currentDelay);
         if (!(currentDelay >= 0.0f)) currentDelay = 0.0f; // also catches NaN
-        if (currentDelay > 65536.0f) currentDelay = 65536.0f;
+        if (currentDelay > kMaxDelay) currentDelay = kMaxDelay;
         const float h = readPosition(currentDelay);
         *outL = readLine(lineA, h);
         *outR = readLine(lineB, h);
@@ -110,12 +116,12 @@ protected:
     static float clampDelay(float d)
     {
         if (!(d >= 0.0f)) return 0.0f; // also catches NaN
-        return d > 65536.0f ? 65536.0f : d;
+        return d > kMaxDelay ? kMaxDelay : d;
     }
     float readPosition(float delay) const
     {
         float h = static_cast<float>(writeIndex) - delay;
-        if (h < 1.0f) h += 65535.0f;
+        if (h < 1.0f) h += static_cast<float>(kReadSpan);
         return h < 1.0f ? 1.0f : h; // only a delay beyond the live line gets here
     }
     static float readLine(const float* line, float h)
@@ -130,7 +136,7 @@ protected:
         if (!std::isfinite(inR)) inR = 0.0f;
         lineA[writeIndex] = inL;
         lineB[writeIndex] = inR;
-        if (++writeIndex == 65536)
+        if (++writeIndex == kWrapIndex)
         {
             lineA[0] = inL;
             lineB[0] = inR;

@@ -17,6 +17,12 @@ namespace DELAY
 namespace
 {
 constexpr float kSilence = 1e-10f;
+// Layout 6 starts its second ring this many cells past the end of the first.
+constexpr long kRingGap = 10;
+// Cells past the rings' reach that a reset clears as well.
+constexpr long kReachSlack = 2;
+// Cells the buffer holds beyond four of the longest delays: room for the gap and the slack.
+constexpr long kCapacitySlack = 100;
 
 constexpr const char* kPatternTexts[CMultiTypeDelay::kNumPatterns + 1] = {
     "1-3", "2-3",     "2-5",     "3-4",     "3-5",     "3-6",  "4-5",
@@ -143,7 +149,7 @@ long CMultiTypeDelay::samplesForMs(float ms) const
 
 long CMultiTypeDelay::ringCapacity(float rate)
 {
-    return 4 * static_cast<long>(kMaxDelaySeconds * rate) + 100;
+    return 4 * static_cast<long>(kMaxDelaySeconds * rate) + kCapacitySlack;
 }
 
 bool CMultiTypeDelay::sizeRings(float rate)
@@ -364,7 +370,7 @@ void CMultiTypeDelay::processAudio(float** in, float** out, long frames)
     if (!buffer || !mixScratch || !spareScratch) return;
     // What the layouts can reach: two double-length rings from the start (plus the gap of layout 6),
     // the pattern's second ring from the middle.
-    usedFront = std::max(usedFront, 2L * doubleLength + 10 + 2);
+    usedFront = std::max(usedFront, 2L * doubleLength + kRingGap + kReachSlack);
     if (type == kPattern)
     {
         usedFront = std::max(usedFront, tapA + 1);
@@ -456,34 +462,45 @@ void CMultiTypeDelay::processChunk(float** in, float** out, long frames)
 
 void CMultiTypeDelay::processTypes6And7(float** in, float** out, long frames, long half)
 {
+    TwinRings rings;
+    if (!placeTwinRings(half, rings))
+    {
+        std::memset(out[0], 0, sizeof(float) * static_cast<size_t>(frames));
+        std::memset(out[1], 0, sizeof(float) * static_cast<size_t>(frames));
+        silenceCounter += frames;
+        return;
+    }
+    runTwinRings(in, out, frames, rings);
+}
+
+bool CMultiTypeDelay::placeTwinRings(long half, TwinRings& rings)
+{
     float* data = buffer->getData();
     const long size = buffer->getSize();
-    float* ring1 = data;
-    float* ring2;
-    int length1, length2;
+    rings.ring1 = data;
     if (type == kPingPongStereo)
     {
-        length1 = length2 = doubleLength;
+        rings.length1 = rings.length2 = doubleLength;
         writeIndex1 %= doubleLength;
         writeIndex2 = writeIndex1;
-        ring2 = data + doubleLength + 10;
+        rings.ring2 = data + doubleLength + kRingGap;
+        return true;
     }
-    else
-    {
-        // Taps that were never set (or do not fit) leave the rings without length: silence.
-        if (tapA < 1 || tapB < 1 || tapA > half || tapB > size - half)
-        {
-            std::memset(out[0], 0, sizeof(float) * static_cast<size_t>(frames));
-            std::memset(out[1], 0, sizeof(float) * static_cast<size_t>(frames));
-            silenceCounter += frames;
-            return;
-        }
-        length1 = static_cast<int>(tapA);
-        length2 = static_cast<int>(tapB);
-        writeIndex1 %= length1;
-        writeIndex2 %= length2;
-        ring2 = data + half;
-    }
+    // Taps that were never set (or do not fit) leave the rings without length: silence.
+    if (tapA < 1 || tapB < 1 || tapA > half || tapB > size - half) return false;
+    rings.length1 = static_cast<int>(tapA);
+    rings.length2 = static_cast<int>(tapB);
+    writeIndex1 %= rings.length1;
+    writeIndex2 %= rings.length2;
+    rings.ring2 = data + half;
+    return true;
+}
+
+void CMultiTypeDelay::runTwinRings(float** in, float** out, long frames, const TwinRings& rings)
+{
+    float* ring1 = rings.ring1;
+    float* ring2 = rings.ring2;
+    const int length1 = rings.length1, length2 = rings.length2;
     const bool crossed = type == kPingPongStereo;
     const float crossDelay = static_cast<float>(delayLength);
     const float fb = feedback;

@@ -122,6 +122,17 @@ public:
 private:
     void processChunk(float** in, float** out, long frames);
     void processTypes6And7(float** in, float** out, long frames, long sizeHalf);
+    // Layouts 6 and 7 run two rings side by side: where they start and how long they are (false when
+    // the pattern's taps leave them without length), then the block through both.
+    struct TwinRings
+    {
+        float* ring1 = nullptr;
+        float* ring2 = nullptr;
+        int length1 = 0;
+        int length2 = 0;
+    };
+    bool placeTwinRings(long sizeHalf, TwinRings& rings);
+    void runTwinRings(float** in, float** out, long frames, const TwinRings& rings);
     void updatePeaks();
     void clearLoopState();
     void clearUsedRings();

@@ -272,6 +272,11 @@ private:
     void setGradientGeometry(double x1, double y1, double x2, double y2);
     double capHeight();
     template <class Source> void renderGrayGlyph(Source& src);
+    // text's stages: where the first glyph goes after alignment and rounding, then each glyph drawn.
+    void textOrigin(double x, double y, const char* str, bool roundOff, double ddx, double ddy, double& sx,
+                    double& sy);
+    void drawGlyph(const agg::glyph_cache_lcd& glyph, double sx, double sy, bool lcd,
+                   const agg::trans_affine& textMatrix);
 
     RenderingBuffer m_rbuf;
     PixFormat m_pixFormat;

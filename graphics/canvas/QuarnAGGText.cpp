@@ -126,24 +126,8 @@ void QuarnAGG::text(double x, double y, const char* str, bool roundOff, double d
     if (str == nullptr || *str == 0 || !m_fontEngine.has_face()) return;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(ddx) || !std::isfinite(ddy)) return;
 
-    // The width only matters when the string is anchored by its middle or its right end.
-    const bool measured = m_textAlignX == AlignCenter || m_textAlignX == AlignRight;
-    const double w = measured ? textWidth(str) : 0.0;
-    double dx = m_textAlignX == AlignCenter ? -w / 2.0 : (m_textAlignX == AlignRight ? -w : 0.0);
-    const double a = capHeight();
-    double dy = m_textAlignY == AlignCenter ? -a / 2.0 : (m_textAlignY == AlignTop ? -a : 0.0);
-    if (m_fontEngine.flip()) dy = -dy;
-
-    double sx = x + dx;
-    double sy = y + dy;
-    if (roundOff)
-    {
-        sx = std::trunc(sx);
-        sy = std::trunc(sy);
-    }
-    sx += ddx;
-    sy += ddy;
-
+    double sx = 0.0, sy = 0.0;
+    textOrigin(x, y, str, roundOff, ddx, ddy, sx, sy);
     agg::trans_affine textMatrix;
     if (m_textAngle > 0.01)
     {
@@ -151,21 +135,8 @@ void QuarnAGG::text(double x, double y, const char* str, bool roundOff, double d
         textMatrix *= agg::trans_affine_rotation(m_textAngle);
         textMatrix *= agg::trans_affine_translation(x, y);
     }
-
     const bool lcd = m_fontCacheType == LcdFontCache;
-    if (m_fontCacheType != VectorFontCache)
-    {
-        m_transform.transform(&sx, &sy);
-        if (lcd) sx *= 3.0;
-    }
     const double advanceUnit = lcd ? m_fontEngine.oversampling() : 1.0;
-
-    agg::serialized_scanlines_adaptor_aa8 grayAdaptor;
-    agg::serialized_scanlines_adaptor_aa8::embedded_scanline grayScanline;
-    agg::serialized_scanlines_adaptor_bin monoAdaptor;
-    agg::serialized_scanlines_adaptor_bin::embedded_scanline monoScanline;
-    agg::serialized_integer_path_adaptor<agg::int32, 6> pathAdaptor;
-    agg::renderer_scanline_bin_solid<RendererBase> monoRenderer(m_renBase);
 
     // The pen stays where glyph placement (1/256 pixel integers, sub-pixels for LCD) cannot overflow.
     constexpr double kMaxPen = 4.0e6;
@@ -177,42 +148,83 @@ void QuarnAGG::text(double x, double y, const char* str, bool roundOff, double d
         const agg::glyph_cache_lcd* gl = m_fontCacheManager.glyph(cp);
         if (gl == nullptr) continue;
         if (std::fabs(sx) > kMaxPen || std::fabs(sy) > kMaxPen) break;
-        if (gl->data != nullptr)
-        {
-            switch (gl->data_type)
-            {
-            case agg::glyph_lcd_data_mono:
-                monoAdaptor.init(gl->data, gl->data_size, sx, sy);
-                monoRenderer.color(m_fillColor);
-                agg::render_scanlines(monoAdaptor, monoScanline, monoRenderer);
-                break;
-            case agg::glyph_lcd_data_gray8:
-                grayAdaptor.init(gl->data, gl->data_size, sx, sy);
-                if (lcd)
-                {
-                    m_renSolidLcd.color(m_fillColor);
-                    agg::render_scanlines(grayAdaptor, grayScanline, m_renSolidLcd);
-                }
-                else
-                {
-                    renderGrayGlyph(grayAdaptor);
-                }
-                break;
-            case agg::glyph_lcd_data_outline:
-            {
-                pathAdaptor.init(gl->data, gl->data_size, sx, sy);
-                agg::conv_transform<agg::serialized_integer_path_adaptor<agg::int32, 6>> placed(pathAdaptor,
-                                                                                                textMatrix);
-                m_path.remove_all();
-                m_path.concat_path(placed, 0);
-                drawPath(FillAndStroke);
-                break;
-            }
-            default:
-                break;
-            }
-        }
+        if (gl->data != nullptr) drawGlyph(*gl, sx, sy, lcd, textMatrix);
         sx += gl->advance_x / advanceUnit;
         sy += gl->advance_y;
+    }
+}
+
+void QuarnAGG::textOrigin(double x, double y, const char* str, bool roundOff, double ddx, double ddy,
+                          double& sx, double& sy)
+{
+    // The width only matters when the string is anchored by its middle or its right end.
+    const bool measured = m_textAlignX == AlignCenter || m_textAlignX == AlignRight;
+    const double w = measured ? textWidth(str) : 0.0;
+    double dx = m_textAlignX == AlignCenter ? -w / 2.0 : (m_textAlignX == AlignRight ? -w : 0.0);
+    const double a = capHeight();
+    double dy = m_textAlignY == AlignCenter ? -a / 2.0 : (m_textAlignY == AlignTop ? -a : 0.0);
+    if (m_fontEngine.flip()) dy = -dy;
+
+    sx = x + dx;
+    sy = y + dy;
+    if (roundOff)
+    {
+        sx = std::trunc(sx);
+        sy = std::trunc(sy);
+    }
+    sx += ddx;
+    sy += ddy;
+    // Bitmap glyphs are placed in device pixels (LCD ones in sub-pixels); outlines go through drawPath.
+    if (m_fontCacheType != VectorFontCache)
+    {
+        m_transform.transform(&sx, &sy);
+        if (m_fontCacheType == LcdFontCache) sx *= 3.0;
+    }
+}
+
+void QuarnAGG::drawGlyph(const agg::glyph_cache_lcd& gl, double sx, double sy, bool lcd,
+                         const agg::trans_affine& textMatrix)
+{
+    switch (gl.data_type)
+    {
+    case agg::glyph_lcd_data_mono:
+    {
+        agg::serialized_scanlines_adaptor_bin monoAdaptor;
+        agg::serialized_scanlines_adaptor_bin::embedded_scanline monoScanline;
+        agg::renderer_scanline_bin_solid<RendererBase> monoRenderer(m_renBase);
+        monoAdaptor.init(gl.data, gl.data_size, sx, sy);
+        monoRenderer.color(m_fillColor);
+        agg::render_scanlines(monoAdaptor, monoScanline, monoRenderer);
+        break;
+    }
+    case agg::glyph_lcd_data_gray8:
+    {
+        agg::serialized_scanlines_adaptor_aa8 grayAdaptor;
+        agg::serialized_scanlines_adaptor_aa8::embedded_scanline grayScanline;
+        grayAdaptor.init(gl.data, gl.data_size, sx, sy);
+        if (lcd)
+        {
+            m_renSolidLcd.color(m_fillColor);
+            agg::render_scanlines(grayAdaptor, grayScanline, m_renSolidLcd);
+        }
+        else
+        {
+            renderGrayGlyph(grayAdaptor);
+        }
+        break;
+    }
+    case agg::glyph_lcd_data_outline:
+    {
+        agg::serialized_integer_path_adaptor<agg::int32, 6> pathAdaptor;
+        pathAdaptor.init(gl.data, gl.data_size, sx, sy);
+        agg::conv_transform<agg::serialized_integer_path_adaptor<agg::int32, 6>, const agg::trans_affine>
+            placed(pathAdaptor, textMatrix);
+        m_path.remove_all();
+        m_path.concat_path(placed, 0);
+        drawPath(FillAndStroke);
+        break;
+    }
+    default:
+        break;
     }
 }

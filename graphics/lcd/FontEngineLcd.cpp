@@ -25,6 +25,153 @@ unsigned hex_term(double v)
     return unsigned(saturate_trunc(v * 65536.0));
 }
 
+// Walks a FreeType outline into an integer path, every point through the affine (26.6 fixed point
+// in and out). Each step answers false on a tag sequence FreeType never writes.
+template <class Path> class OutlineWalker
+{
+public:
+    OutlineWalker(const FT_Outline& outline, Path& path, const trans_affine& affine, bool flip_y)
+        : m_outline(outline), m_path(path), m_affine(affine), m_flip_y(flip_y)
+    {
+    }
+
+    // One closed contour, points first .. last.
+    bool contour(int first, int last)
+    {
+        FT_Vector v_start = m_outline.points[first];
+        FT_Vector v_last = m_outline.points[last];
+        int limit = last;
+        int i = first;
+        int tag = tag_of(first);
+        if (tag == FT_CURVE_TAG_CUBIC) return false;
+        if (tag == FT_CURVE_TAG_CONIC)
+        {
+            if (tag_of(last) == FT_CURVE_TAG_ON)
+            {
+                v_start = v_last;
+                limit = last - 1;
+            }
+            else
+            {
+                v_start.x = (v_start.x + v_last.x) / 2;
+                v_start.y = (v_start.y + v_last.y) / 2;
+            }
+            i = first - 1;
+        }
+        int x1, y1;
+        put(v_start, x1, y1);
+        m_path.move_to(x1, y1);
+
+        bool closed = false;
+        while (i < limit && !closed)
+        {
+            ++i;
+            tag = tag_of(i);
+            if (tag == FT_CURVE_TAG_ON)
+            {
+                put(m_outline.points[i], x1, y1);
+                m_path.line_to(x1, y1);
+                continue;
+            }
+            const bool ok = tag == FT_CURVE_TAG_CONIC ? conics(i, limit, v_start, closed)
+                                                      : cubic(i, limit, v_start, closed);
+            if (!ok) return false;
+        }
+        m_path.close_polygon();
+        return true;
+    }
+
+private:
+    void put(const FT_Vector& v, int& ox, int& oy) const
+    {
+        double x = v.x / 64.0;
+        double y = v.y / 64.0;
+        if (m_flip_y) y = -y;
+        m_affine.transform(&x, &y);
+        ox = saturate_round(x * 64.0);
+        oy = saturate_round(y * 64.0);
+    }
+
+    int tag_of(int i) const { return FT_CURVE_TAG(m_outline.tags[i]); }
+
+    // A run of conic control points from point i: two in a row imply the on-curve point between
+    // them; the run ends on an on-curve point or, at the contour's end, on its start.
+    bool conics(int& i, int limit, const FT_Vector& v_start, bool& closed)
+    {
+        int x1, y1, x2, y2;
+        FT_Vector control = m_outline.points[i];
+        for (;;)
+        {
+            if (i >= limit)
+            {
+                put(control, x1, y1);
+                put(v_start, x2, y2);
+                m_path.curve3(x1, y1, x2, y2);
+                closed = true;
+                return true;
+            }
+            ++i;
+            FT_Vector vec = m_outline.points[i];
+            const int tag = tag_of(i);
+            put(control, x1, y1);
+            if (tag == FT_CURVE_TAG_ON)
+            {
+                put(vec, x2, y2);
+                m_path.curve3(x1, y1, x2, y2);
+                return true;
+            }
+            if (tag != FT_CURVE_TAG_CONIC) return false;
+            FT_Vector middle;
+            middle.x = (control.x + vec.x) / 2;
+            middle.y = (control.y + vec.y) / 2;
+            put(middle, x2, y2);
+            m_path.curve3(x1, y1, x2, y2);
+            control = vec;
+        }
+    }
+
+    // Cubic: two control points, then an on-curve point or the contour's start.
+    bool cubic(int& i, int limit, const FT_Vector& v_start, bool& closed)
+    {
+        if (i + 1 > limit || tag_of(i + 1) != FT_CURVE_TAG_CUBIC) return false;
+        int x1, y1, x2, y2, x3, y3;
+        put(m_outline.points[i], x1, y1);
+        put(m_outline.points[i + 1], x2, y2);
+        i += 2;
+        if (i <= limit)
+        {
+            put(m_outline.points[i], x3, y3);
+            m_path.curve4(x1, y1, x2, y2, x3, y3);
+            return true;
+        }
+        put(v_start, x3, y3);
+        m_path.curve4(x1, y1, x2, y2, x3, y3);
+        closed = true;
+        return true;
+    }
+
+    const FT_Outline& m_outline;
+    Path& m_path;
+    const trans_affine& m_affine;
+    bool m_flip_y;
+};
+
+// The bounds and size of a rasterised glyph; an empty glyph (a space) carries no data: its header
+// would hold the storage's sentinel bounds, which overflow once a pen offset is added.
+template <class Storage> void scanline_extent(Storage& storage, rect_i& bounds, unsigned& size)
+{
+    if (storage.rewind_scanlines())
+    {
+        bounds = rect_i(storage.min_x(), storage.min_y(), storage.max_x() + 1, storage.max_y() + 1);
+        size = storage.byte_size();
+    }
+    else
+    {
+        bounds = rect_i(0, 0, 0, 0);
+        size = 0;
+    }
+}
+
 } // namespace
 
 font_engine_ft2_lcd::font_engine_ft2_lcd(unsigned max_faces) : m_max_faces(max_faces == 0 ? 1 : max_faces)
@@ -240,106 +387,13 @@ int font_engine_ft2_lcd::load_flags() const
 bool font_engine_ft2_lcd::decompose_outline(const FT_Outline& outline)
 {
     m_path.remove_all();
-    auto put = [this](const FT_Vector& v, int& ox, int& oy)
-    {
-        double x = v.x / 64.0;
-        double y = v.y / 64.0;
-        if (m_flip_y) y = -y;
-        m_affine.transform(&x, &y);
-        ox = saturate_round(x * 64.0);
-        oy = saturate_round(y * 64.0);
-    };
-    auto tag_of = [&outline](int i) { return FT_CURVE_TAG(outline.tags[i]); };
-
+    OutlineWalker<path_type> walker(outline, m_path, m_affine, m_flip_y);
     int first = 0;
     for (int n = 0; n < outline.n_contours; ++n)
     {
-        int last = outline.contours[n];
+        const int last = outline.contours[n];
         if (last < first || last >= outline.n_points) return false;
-        FT_Vector v_start = outline.points[first];
-        FT_Vector v_last = outline.points[last];
-        int limit = last;
-        int i = first;
-        int tag = tag_of(first);
-        if (tag == FT_CURVE_TAG_CUBIC) return false;
-        if (tag == FT_CURVE_TAG_CONIC)
-        {
-            if (tag_of(last) == FT_CURVE_TAG_ON)
-            {
-                v_start = v_last;
-                limit = last - 1;
-            }
-            else
-            {
-                v_start.x = (v_start.x + v_last.x) / 2;
-                v_start.y = (v_start.y + v_last.y) / 2;
-            }
-            i = first - 1;
-        }
-        int x1, y1, x2, y2, x3, y3;
-        put(v_start, x1, y1);
-        m_path.move_to(x1, y1);
-
-        bool closed = false;
-        while (i < limit && !closed)
-        {
-            ++i;
-            tag = tag_of(i);
-            if (tag == FT_CURVE_TAG_ON)
-            {
-                put(outline.points[i], x1, y1);
-                m_path.line_to(x1, y1);
-                continue;
-            }
-            if (tag == FT_CURVE_TAG_CONIC)
-            {
-                FT_Vector control = outline.points[i];
-                for (;;)
-                {
-                    if (i >= limit)
-                    {
-                        put(control, x1, y1);
-                        put(v_start, x2, y2);
-                        m_path.curve3(x1, y1, x2, y2);
-                        closed = true;
-                        break;
-                    }
-                    ++i;
-                    FT_Vector vec = outline.points[i];
-                    tag = tag_of(i);
-                    put(control, x1, y1);
-                    if (tag == FT_CURVE_TAG_ON)
-                    {
-                        put(vec, x2, y2);
-                        m_path.curve3(x1, y1, x2, y2);
-                        break;
-                    }
-                    if (tag != FT_CURVE_TAG_CONIC) return false;
-                    FT_Vector middle;
-                    middle.x = (control.x + vec.x) / 2;
-                    middle.y = (control.y + vec.y) / 2;
-                    put(middle, x2, y2);
-                    m_path.curve3(x1, y1, x2, y2);
-                    control = vec;
-                }
-                continue;
-            }
-            // Cubic: two control points, then an on-curve point or the contour's start.
-            if (i + 1 > limit || tag_of(i + 1) != FT_CURVE_TAG_CUBIC) return false;
-            put(outline.points[i], x1, y1);
-            put(outline.points[i + 1], x2, y2);
-            i += 2;
-            if (i <= limit)
-            {
-                put(outline.points[i], x3, y3);
-                m_path.curve4(x1, y1, x2, y2, x3, y3);
-                continue;
-            }
-            put(v_start, x3, y3);
-            m_path.curve4(x1, y1, x2, y2, x3, y3);
-            closed = true;
-        }
-        m_path.close_polygon();
+        if (!walker.contour(first, last)) return false;
         first = last + 1;
     }
     return true;
@@ -414,78 +468,65 @@ bool font_engine_ft2_lcd::prepare_glyph(unsigned glyph_code)
     switch (m_glyph_rendering)
     {
     case glyph_ft2_native_mono:
-    {
-        m_last_error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
-        if (m_last_error != 0) return false;
-        int y0 = m_flip_y ? int(slot->bitmap.rows) - slot->bitmap_top : slot->bitmap_top;
-        decompose_mono(slot->bitmap, slot->bitmap_left, y0);
-        // An empty glyph (a space) carries no data: its header would hold the storage's sentinel
-        // bounds, which overflow once a pen offset is added.
-        if (m_scanlines_bin.rewind_scanlines())
-        {
-            m_bounds = rect_i(m_scanlines_bin.min_x(), m_scanlines_bin.min_y(), m_scanlines_bin.max_x() + 1,
-                              m_scanlines_bin.max_y() + 1);
-            m_data_size = m_scanlines_bin.byte_size();
-        }
-        else
-        {
-            m_bounds = rect_i(0, 0, 0, 0);
-            m_data_size = 0;
-        }
-        m_data_type = glyph_lcd_data_mono;
-        m_advance_x = slot->advance.x / 64.0;
-        m_advance_y = slot->advance.y / 64.0;
-        return true;
-    }
+        return prepare_mono(slot);
     case glyph_ft2_outline:
-    {
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || !decompose_outline(slot->outline)) return false;
-        rect_d r = m_path.bounding_rect();
-        m_bounds = rect_i(saturate_trunc(std::floor(r.x1)), saturate_trunc(std::floor(r.y1)),
-                          saturate_trunc(std::ceil(r.x2)), saturate_trunc(std::ceil(r.y2)));
-        m_data_size = m_path.byte_size();
-        m_data_type = glyph_lcd_data_outline;
-        double ax = slot->advance.x / 64.0;
-        double ay = slot->advance.y / 64.0;
-        m_advance_x = m_affine.sx * ax + m_affine.shx * ay + m_affine.tx;
-        m_advance_y = m_affine.shy * ax + m_affine.sy * ay + m_affine.ty;
-        return true;
-    }
+        return prepare_outline(slot);
     case glyph_ft2_gray8:
     case glyph_ft2_lcd:
-    {
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || !decompose_outline(slot->outline)) return false;
-        const bool lcd = m_glyph_rendering == glyph_ft2_lcd;
-        const bool reverse = (slot->outline.flags & FT_OUTLINE_REVERSE_FILL) != 0;
-        double w = reverse != m_flip_y ? m_weight : -m_weight;
-        double extra = m_extra_advance;
-        if (lcd)
-        {
-            w *= 3.0;
-            extra *= 3.0 * m_oversampling;
-        }
-        rasterize_coverage(lcd, w);
-        if (m_scanlines_aa.rewind_scanlines())
-        {
-            m_bounds = rect_i(m_scanlines_aa.min_x(), m_scanlines_aa.min_y(), m_scanlines_aa.max_x() + 1,
-                              m_scanlines_aa.max_y() + 1);
-            m_data_size = m_scanlines_aa.byte_size();
-        }
-        else
-        {
-            m_bounds = rect_i(0, 0, 0, 0);
-            m_data_size = 0;
-        }
-        m_data_type = glyph_lcd_data_gray8;
-        double h = lcd ? slot->linearHoriAdvance / 65536.0 : slot->advance.x / 64.0;
-        double ay = slot->advance.y / 64.0;
-        m_advance_x = m_affine.sx * (extra + h) + m_affine.shx * ay + m_affine.tx;
-        m_advance_y = m_affine.shy * (extra + h) + m_affine.sy * ay + m_affine.ty;
-        return true;
-    }
+        return prepare_coverage(slot);
     default:
         return false;
     }
+}
+
+bool font_engine_ft2_lcd::prepare_mono(FT_GlyphSlot slot)
+{
+    m_last_error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+    if (m_last_error != 0) return false;
+    int y0 = m_flip_y ? int(slot->bitmap.rows) - slot->bitmap_top : slot->bitmap_top;
+    decompose_mono(slot->bitmap, slot->bitmap_left, y0);
+    scanline_extent(m_scanlines_bin, m_bounds, m_data_size);
+    m_data_type = glyph_lcd_data_mono;
+    m_advance_x = slot->advance.x / 64.0;
+    m_advance_y = slot->advance.y / 64.0;
+    return true;
+}
+
+bool font_engine_ft2_lcd::prepare_outline(FT_GlyphSlot slot)
+{
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || !decompose_outline(slot->outline)) return false;
+    rect_d r = m_path.bounding_rect();
+    m_bounds = rect_i(saturate_trunc(std::floor(r.x1)), saturate_trunc(std::floor(r.y1)),
+                      saturate_trunc(std::ceil(r.x2)), saturate_trunc(std::ceil(r.y2)));
+    m_data_size = m_path.byte_size();
+    m_data_type = glyph_lcd_data_outline;
+    double ax = slot->advance.x / 64.0;
+    double ay = slot->advance.y / 64.0;
+    m_advance_x = m_affine.sx * ax + m_affine.shx * ay + m_affine.tx;
+    m_advance_y = m_affine.shy * ax + m_affine.sy * ay + m_affine.ty;
+    return true;
+}
+
+bool font_engine_ft2_lcd::prepare_coverage(FT_GlyphSlot slot)
+{
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || !decompose_outline(slot->outline)) return false;
+    const bool lcd = m_glyph_rendering == glyph_ft2_lcd;
+    const bool reverse = (slot->outline.flags & FT_OUTLINE_REVERSE_FILL) != 0;
+    double w = reverse != m_flip_y ? m_weight : -m_weight;
+    double extra = m_extra_advance;
+    if (lcd)
+    {
+        w *= 3.0;
+        extra *= 3.0 * m_oversampling;
+    }
+    rasterize_coverage(lcd, w);
+    scanline_extent(m_scanlines_aa, m_bounds, m_data_size);
+    m_data_type = glyph_lcd_data_gray8;
+    double h = lcd ? slot->linearHoriAdvance / 65536.0 : slot->advance.x / 64.0;
+    double ay = slot->advance.y / 64.0;
+    m_advance_x = m_affine.sx * (extra + h) + m_affine.shx * ay + m_affine.tx;
+    m_advance_y = m_affine.shy * (extra + h) + m_affine.sy * ay + m_affine.ty;
+    return true;
 }
 
 void font_engine_ft2_lcd::write_glyph_to(int8u* data) const

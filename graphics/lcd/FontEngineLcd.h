@@ -132,6 +132,10 @@ private:
     void update_char_size();
     int find_face(const char* face_name) const;
     int load_flags() const;
+    // prepare_glyph by rendering: a native bitmap, a transformed outline, or coverage (gray or LCD).
+    bool prepare_mono(FT_GlyphSlot slot);
+    bool prepare_outline(FT_GlyphSlot slot);
+    bool prepare_coverage(FT_GlyphSlot slot);
     bool decompose_outline(const FT_Outline& outline);
     void decompose_mono(const FT_Bitmap& bitmap, int x, int y);
     bool rasterize_coverage(bool lcd, double weight);

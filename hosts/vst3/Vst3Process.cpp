@@ -18,6 +18,63 @@ float sanitizedNormalized(ParamValue v)
     if (!(v >= 0.0)) return 0.0f;
     return v > 1.0 ? 1.0f : static_cast<float>(v);
 }
+
+// The buses of a block that are read: no more than the host passes, we declared, or a record holds.
+int32 clampBusCount(int32 passed, int32 declared)
+{
+    const int32 n = passed < declared ? passed : declared;
+    return n > Arvo::kMaxStereoBuses ? Arvo::kMaxStereoBuses : n;
+}
+
+// Pairs 0 to 2 and every counted bus start on the scratch bus; the record reads no others.
+void pointAtScratch(float** inputs, float** outputs, int32 ins, int32 outs,
+                    const Arvo::AudioStereoBus& scratch)
+{
+    const int used = 2 * (ins > outs ? (ins > 3 ? ins : 3) : (outs > 3 ? outs : 3));
+    for (int i = 0; i < used; ++i)
+    {
+        inputs[i] = scratch.left;
+        outputs[i] = scratch.right;
+    }
+}
+
+// A mono main or side-chain input is copied to both sides; other mono buses read their one channel twice.
+void mapInputs(const ProcessData& data, int32 ins, int frames, float** inputs,
+               const Arvo::AudioStereoBus& monoCopies)
+{
+    for (int32 b = 0; b < ins; ++b)
+    {
+        const AudioBusBuffers& bus = data.inputs[b];
+        float** channels = bus.channelBuffers32;
+        if (channels == nullptr || bus.numChannels <= 0) continue;
+        if (channels[0] != nullptr) inputs[2 * b] = channels[0];
+        if (bus.numChannels >= 2)
+        {
+            if (channels[1] != nullptr) inputs[2 * b + 1] = channels[1];
+        }
+        else if (channels[0] != nullptr && b < 2)
+        {
+            float* copy = b == 0 ? monoCopies.left : monoCopies.right;
+            std::memcpy(copy, channels[0], sizeof(float) * frames);
+            inputs[2 * b + 1] = copy;
+        }
+        else
+            inputs[2 * b + 1] = inputs[2 * b];
+    }
+}
+
+void mapOutputs(ProcessData& data, int32 outs, float** outputs)
+{
+    for (int32 b = 0; b < outs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        float** channels = bus.channelBuffers32;
+        if (channels == nullptr || bus.numChannels <= 0) continue;
+        if (channels[0] != nullptr) outputs[2 * b] = channels[0];
+        if (bus.numChannels >= 2 && channels[1] != nullptr) outputs[2 * b + 1] = channels[1];
+        bus.silenceFlags = 0;
+    }
+}
 } // namespace
 
 void Arvo_VST3::gatherParameterChanges(ProcessData& data)
@@ -196,49 +253,15 @@ tresult Arvo_VST3::process(ProcessData& data)
     const int frames = data.numSamples;
 
     // Only buses we declared are read: the host's arrays hold no more.
-    int32 ins = data.numInputs < declaredIns ? data.numInputs : declaredIns;
-    int32 outs = data.numOutputs < declaredOuts ? data.numOutputs : declaredOuts;
-    if (ins > Arvo::kMaxStereoBuses) ins = Arvo::kMaxStereoBuses;
-    if (outs > Arvo::kMaxStereoBuses) outs = Arvo::kMaxStereoBuses;
+    int32 ins = clampBusCount(data.numInputs, declaredIns);
+    const int32 outs = clampBusCount(data.numOutputs, declaredOuts);
     if (noInputs) ins = 0;
 
-    // Pairs 0 to 2 and every counted bus start on the scratch bus; the record reads no others.
     float* inputs[2 * Arvo::kMaxStereoBuses];
     float* outputs[2 * Arvo::kMaxStereoBuses];
-    const int used = 2 * (ins > outs ? (ins > 3 ? ins : 3) : (outs > 3 ? outs : 3));
-    for (int i = 0; i < used; ++i)
-    {
-        inputs[i] = scratch.left;
-        outputs[i] = scratch.right;
-    }
-    for (int32 b = 0; b < ins; ++b)
-    {
-        const AudioBusBuffers& bus = data.inputs[b];
-        float** channels = bus.channelBuffers32;
-        if (channels == nullptr || bus.numChannels <= 0) continue;
-        if (channels[0] != nullptr) inputs[2 * b] = channels[0];
-        if (bus.numChannels >= 2)
-        {
-            if (channels[1] != nullptr) inputs[2 * b + 1] = channels[1];
-        }
-        else if (channels[0] != nullptr && b < 2)
-        {
-            float* copy = b == 0 ? monoCopies.left : monoCopies.right;
-            std::memcpy(copy, channels[0], sizeof(float) * frames);
-            inputs[2 * b + 1] = copy;
-        }
-        else
-            inputs[2 * b + 1] = inputs[2 * b];
-    }
-    for (int32 b = 0; b < outs; ++b)
-    {
-        AudioBusBuffers& bus = data.outputs[b];
-        float** channels = bus.channelBuffers32;
-        if (channels == nullptr || bus.numChannels <= 0) continue;
-        if (channels[0] != nullptr) outputs[2 * b] = channels[0];
-        if (bus.numChannels >= 2 && channels[1] != nullptr) outputs[2 * b + 1] = channels[1];
-        bus.silenceFlags = 0;
-    }
+    pointAtScratch(inputs, outputs, ins, outs, scratch);
+    mapInputs(data, ins, frames, inputs, monoCopies);
+    mapOutputs(data, outs, outputs);
 
     Arvo::AudioBusInformation bus(inputs, ins, outputs, outs, frames);
     double contextRate = 0;

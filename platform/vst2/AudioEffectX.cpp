@@ -125,14 +125,55 @@ float AudioEffectX::getParameterEntry(AEffect* e, int32 index)
 
 intptr_t AudioEffectX::dispatch(int32 opcode, int32 index, intptr_t value, void* ptr, float opt)
 {
-    const bool parameter = index >= 0 && index < numParams;
+    switch (opcode)
+    {
+    case effSetProgram:
+    case effGetProgram:
+    case effSetProgramName:
+    case effGetProgramName:
+    case effGetProgramNameIndexed:
+    case effBeginLoadBank:
+    case effBeginLoadProgram:
+        return dispatchProgram(opcode, index, value, ptr);
+    case effGetParamLabel:
+    case effGetParamDisplay:
+    case effGetParamName:
+    case effCanBeAutomated:
+    case effString2Parameter:
+    case effGetParameterProperties:
+        return dispatchParameter(opcode, index, ptr);
+    case effGetEffectName:
+    case effGetVendorString:
+    case effGetProductString:
+    case effGetVendorVersion:
+    case effCanDo:
+    case effShellGetNextPlugin:
+        return dispatchIdentity(opcode, ptr);
+    case effGetChunk:
+    case effSetChunk:
+    case effProcessEvents:
+    case effGetInputProperties:
+    case effGetOutputProperties:
+    case effSetSpeakerArrangement:
+        return dispatchStream(opcode, index, value, ptr);
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effEditKeyDown:
+    case effEditKeyUp:
+        return dispatchEditor(opcode, index, value, ptr, opt);
+    default:
+        return dispatchSetup(opcode, index, value, ptr, opt);
+    }
+}
+
+intptr_t AudioEffectX::dispatchProgram(int32 opcode, int32 index, intptr_t value, void* ptr)
+{
     char* text = static_cast<char*>(ptr);
     Scratch s;
     switch (opcode)
     {
-    case effOpen:
-        open();
-        return 0;
     case effSetProgram:
         if (value < 0 || value >= numPrograms) return 0;
         setProgram(static_cast<int32>(value));
@@ -149,6 +190,27 @@ intptr_t AudioEffectX::dispatch(int32 opcode, int32 index, intptr_t value, void*
         getProgramName(s.text);
         copyTextToHost(text, kVstMaxProgNameLen, s.text);
         return 1;
+    case effGetProgramNameIndexed:
+        if (text == nullptr || index < 0 || index >= numPrograms) return 0;
+        if (!getProgramNameIndexed(static_cast<int32>(value), index, s.text)) return 0;
+        copyTextToHost(text, kVstMaxProgNameLen, s.text);
+        return 1;
+    case effBeginLoadBank:
+        return beginLoadBank(ptr);
+    case effBeginLoadProgram:
+        return beginLoadProgram(ptr);
+    default:
+        return 0;
+    }
+}
+
+intptr_t AudioEffectX::dispatchParameter(int32 opcode, int32 index, void* ptr)
+{
+    const bool parameter = index >= 0 && index < numParams;
+    char* text = static_cast<char*>(ptr);
+    Scratch s;
+    switch (opcode)
+    {
     case effGetParamLabel:
     case effGetParamDisplay:
     case effGetParamName:
@@ -164,76 +226,29 @@ intptr_t AudioEffectX::dispatch(int32 opcode, int32 index, intptr_t value, void*
         }
         copyTextToHost(text, kVstMaxParamStrLen, s.text);
         return parameter ? 1 : 0;
-    case effSetSampleRate:
-        if (!(opt > 0.0f && opt < kMaxSampleRate)) return 0;
-        setSampleRate(opt);
-        return 1;
-    case effSetBlockSize:
-        if (value <= 0 || value > kMaxBlockSize) return 0;
-        setBlockSize(static_cast<int32>(value));
-        return 1;
-    case effMainsChanged:
-        if (value != 0)
-            resume();
-        else
-            suspend();
-        return 0;
-    case effEditGetRect:
-    case effEditOpen:
-    case effEditClose:
-    case effEditIdle:
-    case effEditKeyDown:
-    case effEditKeyUp:
-        return dispatchEditor(opcode, index, value, ptr, opt);
-    case effGetChunk:
-    {
-        if (ptr == nullptr) return 0;
-        void** out = static_cast<void**>(ptr);
-        *out = nullptr;
-        void* data = nullptr;
-        const int32 size = getChunk(&data, index == kChunkProgram);
-        if (data == nullptr || size <= 0) return 0;
-        *out = data;
-        return size;
-    }
-    case effSetChunk:
-        if (ptr == nullptr || value <= 0 || value > kMaxChunkSize) return 0;
-        return setChunk(ptr, static_cast<int32>(value), index == kChunkProgram);
-    case effProcessEvents:
-    {
-        auto* events = static_cast<VstEvents*>(ptr);
-        if (events == nullptr || events->numEvents < 0) return 0;
-        return processEvents(events);
-    }
     case effCanBeAutomated:
         return parameter && canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter:
         if (!parameter || text == nullptr) return 0;
         copyTextFromHost(s.text, sizeof(s.text), text, sizeof(s.text) - 1);
         return string2parameter(index, s.text) ? 1 : 0;
-    case effGetProgramNameIndexed:
-        if (text == nullptr || index < 0 || index >= numPrograms) return 0;
-        if (!getProgramNameIndexed(static_cast<int32>(value), index, s.text)) return 0;
-        copyTextToHost(text, kVstMaxProgNameLen, s.text);
-        return 1;
-    case effGetInputProperties:
-    case effGetOutputProperties:
+    case effGetParameterProperties:
     {
-        auto* pin = static_cast<VstPinProperties*>(ptr);
-        if (pin == nullptr || index < 0) return 0;
-        return (opcode == effGetInputProperties ? getInputProperties(index, pin) : getOutputProperties(index, pin))
-                   ? 1
-                   : 0;
+        auto* properties = static_cast<VstParameterProperties*>(ptr);
+        if (!parameter || properties == nullptr) return 0;
+        return getParameterProperties(index, properties) ? 1 : 0;
     }
-    case effGetPlugCategory:
-        return getPlugCategory();
-    case effSetSpeakerArrangement:
-        return setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangementHead*>(value),
-                                     static_cast<VstSpeakerArrangementHead*>(ptr))
-                   ? 1
-                   : 0;
-    case effSetBypass:
-        return setBypass(value != 0) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+intptr_t AudioEffectX::dispatchIdentity(int32 opcode, void* ptr)
+{
+    char* text = static_cast<char*>(ptr);
+    Scratch s;
+    switch (opcode)
+    {
     case effGetEffectName:
     case effGetVendorString:
     case effGetProductString:
@@ -259,36 +274,99 @@ intptr_t AudioEffectX::dispatch(int32 opcode, int32 index, intptr_t value, void*
     }
     case effGetVendorVersion:
         return getVendorVersion();
-    case effVendorSpecific:
-        return vendorSpecific(index, value, ptr, opt);
     case effCanDo:
         if (text == nullptr) return 0;
         copyTextFromHost(s.text, sizeof(s.text), text, sizeof(s.text) - 1);
         return canDo(s.text);
-    case effGetTailSize:
-        return getTailSize();
-    case effGetParameterProperties:
-    {
-        auto* properties = static_cast<VstParameterProperties*>(ptr);
-        if (!parameter || properties == nullptr) return 0;
-        return getParameterProperties(index, properties) ? 1 : 0;
-    }
-    case effGetVstVersion:
-        return kVstVersion;
-    case effGetNumMidiInputChannels:
-        return getNumMidiInputChannels();
-    case effGetNumMidiOutputChannels:
-        return getNumMidiOutputChannels();
     case effShellGetNextPlugin:
     {
         const int32 id = getNextShellPlugin(s.text);
         if (text != nullptr) copyTextToHost(text, kVstMaxProductStrLen, s.text);
         return id;
     }
-    case effBeginLoadBank:
-        return beginLoadBank(ptr);
-    case effBeginLoadProgram:
-        return beginLoadProgram(ptr);
+    default:
+        return 0;
+    }
+}
+
+intptr_t AudioEffectX::dispatchStream(int32 opcode, int32 index, intptr_t value, void* ptr)
+{
+    switch (opcode)
+    {
+    case effGetChunk:
+    {
+        if (ptr == nullptr) return 0;
+        void** out = static_cast<void**>(ptr);
+        *out = nullptr;
+        void* data = nullptr;
+        const int32 size = getChunk(&data, index == kChunkProgram);
+        if (data == nullptr || size <= 0) return 0;
+        *out = data;
+        return size;
+    }
+    case effSetChunk:
+        if (ptr == nullptr || value <= 0 || value > kMaxChunkSize) return 0;
+        return setChunk(ptr, static_cast<int32>(value), index == kChunkProgram);
+    case effProcessEvents:
+    {
+        auto* events = static_cast<VstEvents*>(ptr);
+        if (events == nullptr || events->numEvents < 0) return 0;
+        return processEvents(events);
+    }
+    case effGetInputProperties:
+    case effGetOutputProperties:
+    {
+        auto* pin = static_cast<VstPinProperties*>(ptr);
+        if (pin == nullptr || index < 0) return 0;
+        return (opcode == effGetInputProperties ? getInputProperties(index, pin) : getOutputProperties(index, pin))
+                   ? 1
+                   : 0;
+    }
+    case effSetSpeakerArrangement:
+        return setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangementHead*>(value),
+                                     static_cast<VstSpeakerArrangementHead*>(ptr))
+                   ? 1
+                   : 0;
+    default:
+        return 0;
+    }
+}
+
+intptr_t AudioEffectX::dispatchSetup(int32 opcode, int32 index, intptr_t value, void* ptr, float opt)
+{
+    switch (opcode)
+    {
+    case effOpen:
+        open();
+        return 0;
+    case effSetSampleRate:
+        if (!(opt > 0.0f && opt < kMaxSampleRate)) return 0;
+        setSampleRate(opt);
+        return 1;
+    case effSetBlockSize:
+        if (value <= 0 || value > kMaxBlockSize) return 0;
+        setBlockSize(static_cast<int32>(value));
+        return 1;
+    case effMainsChanged:
+        if (value != 0)
+            resume();
+        else
+            suspend();
+        return 0;
+    case effGetPlugCategory:
+        return getPlugCategory();
+    case effSetBypass:
+        return setBypass(value != 0) ? 1 : 0;
+    case effVendorSpecific:
+        return vendorSpecific(index, value, ptr, opt);
+    case effGetTailSize:
+        return getTailSize();
+    case effGetVstVersion:
+        return kVstVersion;
+    case effGetNumMidiInputChannels:
+        return getNumMidiInputChannels();
+    case effGetNumMidiOutputChannels:
+        return getNumMidiOutputChannels();
     case effSetProcessPrecision:
         return setProcessPrecision(static_cast<int32>(value)) ? 1 : 0;
     case effSetTotalSampleToProcess:

@@ -155,7 +155,14 @@ protected:
 
 private:
     intptr_t dispatch(int32 opcode, int32 index, intptr_t value, void* ptr, float opt);
+    // The host's calls by concern: programs, parameters, names and capabilities, chunks, events and
+    // buses, the editor, and set-up and processing state.
+    intptr_t dispatchProgram(int32 opcode, int32 index, intptr_t value, void* ptr);
+    intptr_t dispatchParameter(int32 opcode, int32 index, void* ptr);
+    intptr_t dispatchIdentity(int32 opcode, void* ptr);
+    intptr_t dispatchStream(int32 opcode, int32 index, intptr_t value, void* ptr);
     intptr_t dispatchEditor(int32 opcode, int32 index, intptr_t value, void* ptr, float opt);
+    intptr_t dispatchSetup(int32 opcode, int32 index, intptr_t value, void* ptr, float opt);
     static intptr_t dispatcherEntry(AEffect* e, int32 opcode, int32 index, intptr_t value, void* ptr, float opt);
     static void processEntry(AEffect* e, float** inputs, float** outputs, int32 frames);
     static void setParameterEntry(AEffect* e, int32 index, float value);

@@ -147,6 +147,25 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
     if (effectView) frame->addView(effectView);
     const double H = effectRect.getHeight();
 
+    addMeters(frame);
+    addGainControls(frame);
+    addHeaderButtons(frame);
+    if (readoutLabel)
+    {
+        readoutLabel->setViewSize(CRect(179, H - 32, 179 + 299, H - 32 + 21));
+        frame->addView(readoutLabel);
+        readoutLabel->remember();
+    }
+
+    addSystemPage(frame, H);
+    addPresetControls(frame);
+    updateNotice =
+        Ombrin::CUpdateNotification::createUpdateHandler(frame, Pavo::CPoint(2, 2), &updateSession);
+    pageShown.store(false, std::memory_order_relaxed);
+}
+
+void CFXEditorWrapper::addMeters(Pavo::CFrame* frame)
+{
     inputMeter = new Pavo::CLEDVUMeter(CRect(31, 78, 31 + 55, 78 + 147), 2, 5, 5, 2, gLeftVU, gRightVU);
     inputMeter->setRange(kLevelRangeDb);
     frame->addView(inputMeter);
@@ -161,7 +180,10 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
         grMeter->setHeadroom(0.0f);
         frame->addView(grMeter);
     }
+}
 
+void CFXEditorWrapper::addGainControls(Pavo::CFrame* frame)
+{
     const double dialW = gGainDial ? gGainDial->getWidth() : 0;
     const double dialH = gGainDial ? gGainDial->getHeight() / kGainDialFrames : 0;
     auto makeKnob = [&](double x, Arvo::ParameterProperty* p) {
@@ -194,7 +216,10 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
     frame->addView(outputKnob);
     outputDisplay = makeDisplay(614, outGain);
     frame->addView(outputDisplay);
+}
 
+void CFXEditorWrapper::addHeaderButtons(Pavo::CFrame* frame)
+{
     bypassButton = new Pavo::Pavo_ActionButton(CRect(291, 0, 291 + 107, 49), this, kTagBypass, gBypass,
                                                kButtonFrameHeight, true, 1.0f);
     bypassButton->setMouseableArea(CRect(313, 11, 313 + 63, 11 + 25));
@@ -209,13 +234,10 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
                                                     gLimiterBtn, kButtonFrameHeight, true, 1.0f);
         frame->addView(limiterButton, CRect(378, 11, 378 + 44, 11 + 25));
     }
-    if (readoutLabel)
-    {
-        readoutLabel->setViewSize(CRect(179, H - 32, 179 + 299, H - 32 + 21));
-        frame->addView(readoutLabel);
-        readoutLabel->remember();
-    }
+}
 
+void CFXEditorWrapper::addSystemPage(Pavo::CFrame* frame, double H)
+{
     sysPage = new Pavo::CSysPage(CRect(0, 46, kWindowWidth, H - 88 + 46), frame,
                                  limiterControls ? verdan->getCommonParameter(CVerdan_ArvoPlugin::kLimiterRelease)
                                                  : nullptr,
@@ -233,45 +255,45 @@ void CFXEditorWrapper::prepeareGUI(Pavo::CFrame* frame)
     gearButton = new Pavo::Pavo_ActionButton(CRect(659, H - kBottomBar, 659 + 41, H), this, kTagSystemPage, gGearWheel,
                                              gGearWheel ? int(gGearWheel->getHeight() / 2) : 0, true, 1.0f);
     frame->addView(gearButton);
-    if (effectView)
+}
+
+void CFXEditorWrapper::addPresetControls(Pavo::CFrame* frame)
+{
+    if (!effectView) return;
+    Pavo::Pavo_TextEdit::CInfo name;
+    name.rect = CRect(63, 13, 258, 34);
+    name.valueProperty = effectView->getPresetNameProperty();
+    name.typingAllowed = true;
+    name.fontColor = kDisplayTextColor;
+    name.backColor = Pavo::CColor(0, 0, 0, 255);
+    name.font = Pavo::kNormalFont;
+    name.fontSize = kPresetFontSize;
+    name.horiAlign = Pavo::kCenterText;
+    name.maxChars = kPresetNameMaxChars;
+    name.editFontSize = kPresetFontSize;
+    name.draggable = false;
+    presetNameBox = static_cast<Pavo::Pavo_TextEdit*>(name.createObject());
+    presetNameBox->setTxtFace(kBoldFace);
+    frame->addView(presetNameBox);
+    if (verdan && verdan->getEffect())
     {
-        Pavo::Pavo_TextEdit::CInfo name;
-        name.rect = CRect(63, 13, 258, 34);
-        name.valueProperty = effectView->getPresetNameProperty();
-        name.typingAllowed = true;
-        name.fontColor = kDisplayTextColor;
-        name.backColor = Pavo::CColor(0, 0, 0, 255);
-        name.font = Pavo::kNormalFont;
-        name.fontSize = kPresetFontSize;
-        name.horiAlign = Pavo::kCenterText;
-        name.maxChars = kPresetNameMaxChars;
-        name.editFontSize = kPresetFontSize;
-        name.draggable = false;
-        presetNameBox = static_cast<Pavo::Pavo_TextEdit*>(name.createObject());
-        presetNameBox->setTxtFace(kBoldFace);
-        frame->addView(presetNameBox);
-        if (verdan && verdan->getEffect())
-        {
-            presetStore = std::make_unique<Pavo::CSingleFXPresetInterface>(verdan->getEffect(),
-                                                                            effectView->getPresetNameProperty());
-            // Over the name field, 40 pixels wider; its arrows sit at its right end.
-            Pavo::CPresetBrowser::CInfo browser;
-            browser.rect = CRect(name.rect.left, name.rect.top, name.rect.right + 40, name.rect.bottom);
-            browser.frame = frame;
-            browser.store = presetStore.get();
-            browser.nameProperty = effectView->getPresetNameProperty();
-            browser.leftArrow = gArrowLeft;
-            browser.rightArrow = gArrowRight;
-            browser.menuArrow = gArrowDwn;
-            browser.arrowOffsetX = browser.rect.getWidth() - 38;
-            browser.arrowOffsetY = 4;
-            browser.nameField = presetNameBox;
-            presetBrowser = static_cast<Pavo::CPresetBrowser*>(browser.createObject());
-            frame->addView(presetBrowser);
-        }
+        presetStore = std::make_unique<Pavo::CSingleFXPresetInterface>(verdan->getEffect(),
+                                                                       effectView->getPresetNameProperty());
+        // Over the name field, 40 pixels wider; its arrows sit at its right end.
+        Pavo::CPresetBrowser::CInfo browser;
+        browser.rect = CRect(name.rect.left, name.rect.top, name.rect.right + 40, name.rect.bottom);
+        browser.frame = frame;
+        browser.store = presetStore.get();
+        browser.nameProperty = effectView->getPresetNameProperty();
+        browser.leftArrow = gArrowLeft;
+        browser.rightArrow = gArrowRight;
+        browser.menuArrow = gArrowDwn;
+        browser.arrowOffsetX = browser.rect.getWidth() - 38;
+        browser.arrowOffsetY = 4;
+        browser.nameField = presetNameBox;
+        presetBrowser = static_cast<Pavo::CPresetBrowser*>(browser.createObject());
+        frame->addView(presetBrowser);
     }
-    updateNotice = Ombrin::CUpdateNotification::createUpdateHandler(frame, Pavo::CPoint(2, 2), &updateSession);
-    pageShown.store(false, std::memory_order_relaxed);
 }
 
 void CFXEditorWrapper::close()

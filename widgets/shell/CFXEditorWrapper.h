@@ -87,6 +87,14 @@ public:
     Ombrin::CUpdateNotification* getUpdateNotification() const { return updateNotice; }
 
 private:
+    // The window's parts, added in drawing order: the level meters (and the gain-reduction meter), the
+    // gain knobs with their readouts, bypass and limiter buttons, the system page with its gear button,
+    // the preset name and browser.
+    void addMeters(Pavo::CFrame* frame);
+    void addGainControls(Pavo::CFrame* frame);
+    void addHeaderButtons(Pavo::CFrame* frame);
+    void addSystemPage(Pavo::CFrame* frame, double windowHeight);
+    void addPresetControls(Pavo::CFrame* frame);
     void showSystemPage(bool show);
     void feedMeters();
 

@@ -85,6 +85,96 @@ bool windowLost(Pavo::CFrame* frame)
     const Pavo::IFrame* view = frame ? frame->getOSFrame() : nullptr;
     return view && view->isWindowLost();
 }
+
+// The installed chooser's argument vector; none (after telling the user) when neither is installed.
+std::vector<std::string> chooserArguments(const Pavo::FileChooserRequest& request)
+{
+    std::string program = Platform::OS::findProgram("zenity");
+    if (!program.empty()) return DesktopFileChooser::zenityArguments(program, request);
+    program = Platform::OS::findProgram("kdialog");
+    if (!program.empty()) return DesktopFileChooser::kdialogArguments(program, request);
+    Platform::OS::AlertRequest alert;
+    alert.title = "Zuvo Holm";
+    alert.message = DesktopFileChooser::missingChooserMessage();
+    alert.buttons = {"OK"};
+    alert.level = Platform::OS::AlertLevel::kCaution;
+    Platform::OS::showAlert(alert);
+    return {};
+}
+
+struct ChooserRun
+{
+    std::string output;
+    bool overflow = false;
+    bool ended = false; // ended by us, its window gone
+    int status = 0;
+};
+
+// Reads the chooser's output until it closes it, pumping the editor meanwhile; ends it when the
+// editor's window goes away.
+void readChooser(Pavo::CFrame* frame, pid_t pid, int fd, const std::function<void(Pavo::CFrame*)>& pump,
+                 ChooserRun& run)
+{
+    auto lastPump = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = poll(&watch, 1, kPumpMs);
+        if (ready > 0)
+        {
+            char chunk[4096];
+            const ssize_t n = read(fd, chunk, sizeof(chunk));
+            if (n > 0)
+            {
+                if (run.output.size() + static_cast<size_t>(n) > kMaxOutput)
+                    run.overflow = true;
+                else
+                    run.output.append(chunk, static_cast<size_t>(n));
+            }
+            else if (n == 0 || errno != EINTR)
+            {
+                break;
+            }
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump >= std::chrono::milliseconds(kPumpMs))
+        {
+            lastPump = now;
+            if (pump) pump(frame);
+            if (frame && !windowLost(frame)) frame->idle();
+        }
+        if (windowLost(frame))
+        {
+            // The editor is gone: the chooser has no one to answer.
+            kill(pid, SIGTERM);
+            run.ended = true;
+            break;
+        }
+    }
+}
+
+// Starts the chooser on a pipe and waits for it; false when it could not be started.
+bool runChooser(Pavo::CFrame* frame, const std::vector<std::string>& args,
+                const std::function<void(Pavo::CFrame*)>& pump, ChooserRun& run)
+{
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t pid = Platform::OS::startProgram(args, fds[1]);
+    close(fds[1]);
+    if (pid <= 0)
+    {
+        close(fds[0]);
+        return false;
+    }
+    if (frame) frame->remember();
+    readChooser(frame, pid, fds[0], pump, run);
+    close(fds[0]);
+    while (waitpid(pid, &run.status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (frame) frame->forget();
+    return true;
+}
 } // namespace
 
 DesktopFileChooser::DesktopFileChooser(std::function<void(Pavo::CFrame*)> p) : pump(std::move(p)) {}
@@ -217,84 +307,15 @@ std::vector<std::string> DesktopFileChooser::parseOutput(const std::string& outp
 
 Pavo::FileChooserAnswer DesktopFileChooser::choose(Pavo::CFrame* frame, const Pavo::FileChooserRequest& request)
 {
-    std::vector<std::string> args;
-    std::string program = Platform::OS::findProgram("zenity");
-    if (!program.empty())
-    {
-        args = zenityArguments(program, request);
-    }
-    else if (!(program = Platform::OS::findProgram("kdialog")).empty())
-    {
-        args = kdialogArguments(program, request);
-    }
-    else
-    {
-        Platform::OS::AlertRequest alert;
-        alert.title = "Zuvo Holm";
-        alert.message = missingChooserMessage();
-        alert.buttons = {"OK"};
-        alert.level = Platform::OS::AlertLevel::kCaution;
-        Platform::OS::showAlert(alert);
-        return {};
-    }
-
-    int fds[2] = {-1, -1};
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    const pid_t pid = Platform::OS::startProgram(args, fds[1]);
-    close(fds[1]);
-    if (pid <= 0)
-    {
-        close(fds[0]);
-        return {};
-    }
-    if (frame) frame->remember();
-    std::string output;
-    bool overflow = false;
-    bool ended = false;
-    auto lastPump = std::chrono::steady_clock::now();
-    for (;;)
-    {
-        pollfd watch{fds[0], POLLIN, 0};
-        const int ready = poll(&watch, 1, kPumpMs);
-        if (ready > 0)
-        {
-            char chunk[4096];
-            const ssize_t n = read(fds[0], chunk, sizeof(chunk));
-            if (n > 0)
-            {
-                if (output.size() + static_cast<size_t>(n) > kMaxOutput)
-                    overflow = true;
-                else
-                    output.append(chunk, static_cast<size_t>(n));
-            }
-            else if (n == 0 || errno != EINTR)
-            {
-                break;
-            }
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastPump >= std::chrono::milliseconds(kPumpMs))
-        {
-            lastPump = now;
-            if (pump) pump(frame);
-            if (frame && !windowLost(frame)) frame->idle();
-        }
-        if (windowLost(frame))
-        {
-            // The editor is gone: the chooser has no one to answer.
-            kill(pid, SIGTERM);
-            ended = true;
-            break;
-        }
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    if (frame) frame->forget();
+    const std::vector<std::string> args = chooserArguments(request);
+    if (args.empty()) return {};
+    ChooserRun run;
+    if (!runChooser(frame, args, pump, run)) return {};
 
     Pavo::FileChooserAnswer answer;
-    if (ended || overflow || !WIFEXITED(status) || WEXITSTATUS(status) != kChooserConfirmed) return answer;
-    answer.paths = parseOutput(output, request.mode);
+    if (run.ended || run.overflow || !WIFEXITED(run.status) || WEXITSTATUS(run.status) != kChooserConfirmed)
+        return answer;
+    answer.paths = parseOutput(run.output, request.mode);
     // Two lines for one file: a path with a line break in it, refused.
     if (answer.paths.empty() || (!request.multiple && answer.paths.size() > 1)) return {};
     answer.confirmed = true;

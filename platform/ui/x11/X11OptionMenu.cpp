@@ -75,21 +75,41 @@ Pavo::PlatformMenuChoice X11OptionMenu::openMenu(Pavo::COptionMenu* menu)
     pressSeen = false;
     openTimeKnown = false;
 
+    if (!placeBox(menu)) return {};
+    if (!openLevel(menu, box, true)) return {};
+    if (!grabInput())
+    {
+        finish();
+        return {};
+    }
+    view->addEventClient(this);
+    runModalLoop();
+    view->removeEventClient(this);
+    const Pavo::PlatformMenuChoice result = choice;
+    finish();
+    return result;
+}
+
+bool X11OptionMenu::placeBox(Pavo::COptionMenu* menu)
+{
     // The box on the screen: frame coordinates, then the window's place on the root window.
     box = frame->localRectToFrameRect(menu, menu->getViewSize());
     frame->convertPluginToWorld(box);
-    {
-        X11ErrorTrap trap(display);
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        if (!XTranslateCoordinates(display, view->getWindow(), DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child) ||
-            trap.sync())
-            return {};
-        box.offset(rootX, rootY);
-        screen = CRect(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
-    }
-    if (!openLevel(menu, box, true)) return {};
+    X11ErrorTrap trap(display);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, view->getWindow(), DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+                               &child) ||
+        trap.sync())
+        return false;
+    box.offset(rootX, rootY);
+    screen = CRect(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                   DisplayHeight(display, DefaultScreen(display)));
+    return true;
+}
 
+bool X11OptionMenu::grabInput()
+{
     // Modal: every pointer and key event comes to the top level's window until the menu closes.
     const Window grabWindow = levels.front().window->id();
     XSync(display, False);
@@ -109,13 +129,11 @@ Pavo::PlatformMenuChoice X11OptionMenu::openMenu(Pavo::COptionMenu* menu)
         XSync(display, False);
         usleep(kGrabRetryUs);
     }
-    if (!grabbed)
-    {
-        finish();
-        return {};
-    }
-    view->addEventClient(this);
+    return grabbed;
+}
 
+void X11OptionMenu::runModalLoop()
+{
     const int fd = ConnectionNumber(display);
     auto lastIdle = std::chrono::steady_clock::now();
     while (!done)
@@ -143,10 +161,6 @@ Pavo::PlatformMenuChoice X11OptionMenu::openMenu(Pavo::COptionMenu* menu)
             gObserver(ids);
         }
     }
-    view->removeEventClient(this);
-    const Pavo::PlatformMenuChoice result = choice;
-    finish();
-    return result;
 }
 
 void X11OptionMenu::finish()

@@ -50,6 +50,11 @@ private:
     bool handleX11Event(XEvent& event) override;
     void frameClosing() override;
 
+    // openMenu's stages: the menu's box on the screen, the pointer and keyboard grabbed (false when
+    // another client keeps them), the modal loop until a choice or the window's loss.
+    bool placeBox(Pavo::COptionMenu* menu);
+    bool grabInput();
+    void runModalLoop();
     bool openLevel(Pavo::COptionMenu* menu, const Pavo::CRect& anchor, bool root);
     void closeLevelsAbove(size_t keep);
     void draw(Level& level);
