@@ -127,7 +127,8 @@ TEST(EQPlot, CurveIsTheProductOfTheBandsFreqzResponses)
             plot.setBandQ(int(b), bands[b].q);
             plot.setBandGain(int(b), bands[b].gain);
             plot.setBandEnabled(int(b), bands[b].on);
-            line += " " + std::to_string(bands[b].type) + " " + num(bands[b].freq) + " " + num(bands[b].q) + " " +
+            line += ' ';
+            line += std::to_string(bands[b].type) + " " + num(bands[b].freq) + " " + num(bands[b].q) + " " +
                     num(bands[b].gain) + " " + (bands[b].on ? "1" : "0");
         }
         plot.draw(&context, area);

@@ -168,7 +168,8 @@ TEST(Equalizer, BandsMatchCookbook)
         {
             const Case& c = ch.bands[b];
             setBand(fx, b, c.type, c.freq, c.q, c.gain);
-            params += " " + std::to_string(c.type) + " " + num(c.freq) + " " + num(c.q) + " " + num(c.gain);
+            params += ' ';
+            params += std::to_string(c.type) + " " + num(c.freq) + " " + num(c.q) + " " + num(c.gain);
         }
         const std::vector<float> l = noise(8000, 1), r = noise(8000, 2);
         std::vector<float> ol, orr;

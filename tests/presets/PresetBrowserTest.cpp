@@ -128,10 +128,16 @@ TEST(PresetBrowser, MenuListsActionsThenCategoriesThenLoosePresets)
 TEST(PresetBrowser, MenusStopAt255Entries)
 {
     BrowserFixture b;
+    // Names put together piece by piece: GCC 12 misreads "c" + std::string&& as an overlapping copy.
+    const auto numbered = [](char prefix, int i) {
+        std::string name(1, prefix);
+        name += std::to_string(i);
+        return name;
+    };
     for (int i = 0; i < 300; ++i)
-        b.store.add("c" + std::to_string(i), "Big");
+        b.store.add(numbered('c', i), "Big");
     for (int i = 0; i < 300; ++i)
-        b.store.add("p" + std::to_string(i));
+        b.store.add(numbered('p', i));
     b.open();
     COptionMenu* m = b.browser->getMenu();
     long selectable = 0;
