@@ -9,6 +9,7 @@
 #include <cstring>
 
 const Arvo::ParameterPropertySetup gLimiterParams[1] = {
+    // "LimterRelease" is the short name hosts show and store, spelled as it is.
     {"#FX#kPad%iFX%iLimiterRelease", "Limiter Release", "LimterRelease", 0.9f, 1000.0f, 90.0f, 90.0f, true,
      10.0f, 0, CFXLimiter::kRelease},
 };

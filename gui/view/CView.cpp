@@ -1,5 +1,6 @@
 #include "gui/view/CView.h"
 
+#include "dsp/SampleRates.h"
 #include "core/plugin/ArvoOS.h"
 #include "graphics/png/CBitmap.h"
 #include "gui/editor/CPavoraEditor.h"
@@ -13,7 +14,7 @@ namespace Pavo
 
 namespace
 {
-constexpr float kSampleRateOutsideWindow = 44100.0f;
+constexpr float kSampleRateOutsideWindow = DSP::kDefaultSampleRate;
 }
 
 CView::CView(const CRect& rect) : size(rect), mouseableArea(rect) {}

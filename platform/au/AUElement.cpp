@@ -1,5 +1,6 @@
 #include "platform/au/AUElement.h"
 
+#include "dsp/SampleRates.h"
 #include "platform/au/AudioUnitProperties.h"
 #include "platform/au/HostServices.h"
 
@@ -38,7 +39,7 @@ bool isSupportedFormat(const AudioStreamBasicDescription& f)
            f.mSampleRate > 0.0 && f.mSampleRate <= kHighestRate;
 }
 
-AUIOElement::AUIOElement() : format(canonicalFormat(44100.0, 2)) {}
+AUIOElement::AUIOElement() : format(canonicalFormat(DSP::kDefaultSampleRateD, 2)) {}
 
 OSStatus AUIOElement::SetStreamFormat(const AudioStreamBasicDescription& newFormat)
 {

@@ -4,6 +4,7 @@
 // checked here, and every text reaches the host cut to its documented size.
 #pragma once
 
+#include "dsp/SampleRates.h"
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/Editor.h"
 #include "platform/vst2/Events.h"
@@ -25,7 +26,7 @@ void copyTextToHost(char* out, std::size_t capacity, const char* text);
 class AudioEffectX
 {
 public:
-    static constexpr float kDefaultSampleRate = 44100.0f;
+    static constexpr float kDefaultSampleRate = DSP::kDefaultSampleRate;
     static constexpr int32 kDefaultBlockSize = 1024;
 
     // Main thread, inside the entry point.

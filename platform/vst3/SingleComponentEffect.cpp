@@ -1,5 +1,7 @@
 #include "platform/vst3/SingleComponentEffect.h"
 
+#include "dsp/SampleRates.h"
+
 #include <cstring>
 
 namespace Steinberg::Vst
@@ -9,7 +11,7 @@ SingleComponentEffect::SingleComponentEffect()
     processSetup.processMode = kRealtime;
     processSetup.symbolicSampleSize = kSample32;
     processSetup.maxSamplesPerBlock = 1024;
-    processSetup.sampleRate = 44100.0;
+    processSetup.sampleRate = DSP::kDefaultSampleRateD;
 }
 
 SingleComponentEffect::~SingleComponentEffect()

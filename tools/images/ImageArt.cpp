@@ -30,7 +30,7 @@ const std::vector<PictureSpec>& pictureSpecs()
         {"OnOff_Button.png", 32, 29, 2},
         {"LEDSlider.png", 297, 18, 1},
         {"Slider.png", 15, 26, 1},
-        {"Treshold.png", 183, 22, 1},
+        {"Treshold.png", 183, 22, 1}, // the entry name editors load, spelled as it is
         {"GR.png", 135, 14, 1},
         {"ClipOn.png", 12, 12, 1},
         {"Solo.png", 27, 20, 2},

@@ -5,6 +5,7 @@
 // filled line with a vertical gradient.
 // Thread contract: main thread only. The audio thread touches only the feed, never this object.
 
+#include "dsp/SampleRates.h"
 #include "graphics/base/CColor.h"
 #include "graphics/base/CRect.h"
 #include "platform/ipp/IppTypes.h"
@@ -26,7 +27,7 @@ public:
     static constexpr float kCeilingDb = 100.0f;
     static constexpr float kDisplayStart = -200.0f;
     // Bins are spaced for this rate whatever the host runs at.
-    static constexpr float kSampleRate = 44100.0f;
+    static constexpr float kSampleRate = DSP::kDefaultSampleRate;
 
     CFFTRenderer(int lowestHz, int highestHz);
     ~CFFTRenderer();
