@@ -118,6 +118,14 @@ bool CFrame::tryHoldList(bool mayWait) const
     return false;
 }
 
+bool CFrame::hasPendingDirtyRects() const
+{
+    if (!tryHoldList(true)) return true;
+    const bool any = pending->size() > 0;
+    releaseList();
+    return any;
+}
+
 void CFrame::addDirtyRect(const CRect& rect, CView*)
 {
     // Only the audio thread meets a busy list (the main thread holds it for a copy of 64 rectangles);

@@ -104,7 +104,10 @@ public:
     QuarnAGG* getDrawFrameRenderer() override { return renderer; }
     IOSBitmap* getDrawFrameBitmap() override;
 
-    // For tests and the benchmark: the pending list as it stands.
+    // Main thread: whether rectangles wait to be drawn. The audio thread may be adding one, so the list
+    // is read while held; a list that stays busy counts as holding some.
+    bool hasPendingDirtyRects() const;
+    // For tests and the benchmark, on one thread: the pending list as it stands.
     int pendingDirtyCount() const { return pending->size(); }
     const CDirtyRectHelper& pendingDirtyRects() const { return *pending; }
 

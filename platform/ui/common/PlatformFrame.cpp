@@ -84,7 +84,7 @@ bool PlatformFrame::paint()
 {
     if (!frame) return false;
     // Nothing to draw: no context is made, so an editor with nothing changing costs next to nothing.
-    if (!frame->isDirty() && frame->pendingDirtyCount() == 0)
+    if (!frame->isDirty() && !frame->hasPendingDirtyRects())
     {
         showDamage();
         return true;
