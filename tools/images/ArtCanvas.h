@@ -147,7 +147,7 @@ void verticalLed(Canvas& c, double left, double right, double bottom, int k, con
 const unsigned* levelColor(int k, int count);
 void levelStrip(Canvas& c, double x, double y, const Accent& accent, bool lit);
 void background(Canvas& c, const Accent& accent, const std::string& title);
-// A knob filmstrip: one frame per step of the spec's frame count.
+// A knob filmstrip: one frame per step, as many frames as the picture's entry lists.
 void filmstrip(Canvas& c, const PictureSpec& s, const Accent& accent);
 // A two-frame button (off above, on below) with its pill at x0..x1, y0..y1 of each frame.
 void pillButton(Canvas& c, const PictureSpec& s, double x0, double y0, double x1, double y1, const char* text,
