@@ -20,11 +20,7 @@ CBitmap* gSliderHandle = nullptr;
 CBitmap* gClipLamp = nullptr;
 CBitmap* gPanel = nullptr;
 
-struct SharedBitmap
-{
-    CBitmap** global;
-    const char* name;
-};
+using SharedBitmap = Pavo::CFXGenericEditor::SharedBitmap;
 const SharedBitmap kBitmaps[] = {
     {&gOnOffButton, "OnOff_Button.png"}, {&gThresholdLeds, "Treshold.png"}, {&gReductionLeds, "GR.png"},
     {&gSliderHandle, "Slider.png"},      {&gClipLamp, "ClipOn.png"},

@@ -135,7 +135,10 @@ TEST(MBDistortion, OutputMatchesModel)
         run(fx, l, r, ol, orr, 1500); // blocks longer than the host's 512
         std::string line = "mb " + num(c.fs) + " " + num(c.fl) + " " + num(c.fh) + " " + num(c.mix);
         for (int b = 0; b < 3; ++b)
-            line += " " + num(c.level[b]) + " " + num(c.gain[b]);
+        {
+            line += ' ';
+            line += num(c.level[b]) + " " + num(c.gain[b]);
+        }
         for (bool m : c.mute)
             line += m ? " 1" : " 0";
         check.line(line + " " + check.put(l0) + " " + check.put(r0) + " " + check.put(ol) + " " +

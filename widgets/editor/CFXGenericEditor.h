@@ -47,6 +47,12 @@ public:
     static void releaseGlobalBitmap(CBitmap** bitmap);
     // One more reference on *global, or a new bitmap of the named entry when there is none yet.
     static void shareGlobalBitmap(CBitmap** global, const char* name);
+    // One entry of an editor's table of process-wide bitmaps and the entry names they load.
+    struct SharedBitmap
+    {
+        CBitmap** global;
+        const char* name;
+    };
 
     const char* getPresetName();
     // Cut to 127 characters; the preset-name property's listeners hear of it, the last one first.

@@ -45,11 +45,7 @@ CBitmap* gLimiterVU = nullptr;
 CBitmap* gUpdateButton = nullptr;
 CBitmap* gSupportButton = nullptr;
 
-struct SharedBitmap
-{
-    CBitmap** global;
-    const char* name;
-};
+using SharedBitmap = Pavo::CFXGenericEditor::SharedBitmap;
 // In loading order; the limiter deliverable skips the limiter button.
 const SharedBitmap kWindowBitmaps[] = {
     {&gBackground, "Background.png"},     {&gLeftVU, "VU_Left.png"},
